@@ -239,6 +239,8 @@ class TMain : public ui::Form {
   // The status tab itself was taken out while status writing was on: StatusSlot no longer
   // designates it (whatever tab moved into that slot is another one).
   bool status_tab_gone_ = false;
+  // Posts the status writer has made without an avatar code since it opened its tab.
+  int posts_without_code_ = 0;
 };
 
 }  // namespace mirabo

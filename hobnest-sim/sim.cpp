@@ -277,7 +277,8 @@ struct Sim::Impl {
   std::map<std::string, std::string> sessions;  // session token -> member ID
   std::map<std::string, std::vector<ChatLine>> rooms;
   std::map<std::string, std::vector<GuestbookPost>> guestbooks;
-  std::set<std::string> refusing_guestbooks;
+  std::map<std::string, Sim::Refusal> refusing_guestbooks;
+  bool avatar_codes_withheld = false;
   std::vector<Request> requests;
   std::vector<FormPost> posts;
   std::mt19937_64 rng{std::random_device{}()};
@@ -520,19 +521,21 @@ struct Sim::Impl {
     }
     body += "</div>\n";
     if (c.viewer) {
+      const std::string avatar_script =
+          avatar_codes_withheld ? std::string()
+                                : "<script type=\"text/javascript\">\n"
+                                  "document.write(\"<input type='hidden' name='avatar' value='" +
+                                      AvatarOf(*c.viewer) +
+                                      "\" + \"11'>\");\n"
+                                      "</script>\n";
       body +=
           "<form name=\"logs\" method=\"post\" action=\"/logs/logs_insert_e.jsp\" "
           "accept-charset=\"Shift_JIS\" class=\"box\">\n"
           "<input type=\"hidden\" name=\"homepage\" value=\"" +
           Html(owner.id) +
           "\"><input type=\"hidden\" name=\"cpg\" value=\"1\">\n"
-          "<input type=\"text\" name=\"message\" size=\"50\" maxlength=\"1500\">\n"
-          "<script type=\"text/javascript\">\n"
-          "document.write(\"<input type='hidden' name='avatar' value='" +
-          AvatarOf(*c.viewer) +
-          "\" + \"11'>\");\n"
-          "</script>\n"
-          "<input type=\"submit\" value=\"書き込む\">\n</form>\n";
+          "<input type=\"text\" name=\"message\" size=\"50\" maxlength=\"1500\">\n" +
+          avatar_script + "<input type=\"submit\" value=\"書き込む\">\n</form>\n";
     }
     body += "<p><a href=\"/@" + id +
             "\">ホームページへ戻る</a> ｜ <a href=\"/logs/logs_list.jsp?homepage=" + id +
@@ -550,13 +553,21 @@ struct Sim::Impl {
                             "<div class=\"box err\">ログインしてください。</div>\n<p><a href=\"" +
                                 std::string(kGoLogin) + "\">ログイン</a></p>")};
     }
-    if (refusing_guestbooks.count(owner->id)) {
-      // The refusal comes as the site's script alert and as text.
-      return {200, Standard(c, kGenericTitle,
-                            "<script type=\"text/javascript\">alert(\"権限がないです\");</script>\n"
-                            "<div class=\"box err\">権限がないです。</div>\n"
-                            "<p><a href=\"/@" +
-                                Html(UrlPart(owner->id)) + "\">ホームページへ戻る</a></p>")};
+    if (auto refusal = refusing_guestbooks.find(owner->id); refusal != refusing_guestbooks.end()) {
+      const std::string back =
+          "<p><a href=\"/@" + Html(UrlPart(owner->id)) + "\">ホームページへ戻る</a></p>";
+      switch (refusal->second) {
+        case Sim::Refusal::ScriptAndText:
+          return {200, Standard(c, kGenericTitle,
+                                "<script type=\"text/javascript\">alert(\"権限がないです\");"
+                                "</script>\n<div class=\"box err\">権限がないです。</div>\n" +
+                                    back)};
+        case Sim::Refusal::Paragraph:
+          return {200, Standard(c, kGenericTitle, "<p>このログには権限がないです。</p>\n" + back)};
+        case Sim::Refusal::BareBody:
+        case Sim::Refusal::None:
+          return {200, Page(kGenericTitle, "権限がないです")};
+      }
     }
     std::string message = c.Form("message");
     if (!message.empty()) {
@@ -867,13 +878,18 @@ std::string Sim::AvatarCode(const std::string& id_utf8) const {
   return m ? impl_->AvatarOf(*m) : std::string();
 }
 
-void Sim::SetGuestbookRefuses(const std::string& owner_id_utf8, bool on) {
+void Sim::SetGuestbookRefuses(const std::string& owner_id_utf8, Refusal how) {
   std::lock_guard<std::mutex> lock(impl_->mu);
-  if (on) {
-    impl_->refusing_guestbooks.insert(owner_id_utf8);
-  } else {
+  if (how == Refusal::None) {
     impl_->refusing_guestbooks.erase(owner_id_utf8);
+  } else {
+    impl_->refusing_guestbooks[owner_id_utf8] = how;
   }
+}
+
+void Sim::SetAvatarCodesWithheld(bool on) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->avatar_codes_withheld = on;
 }
 
 std::vector<GuestbookPost> Sim::Guestbook(const std::string& owner_id_utf8) const {

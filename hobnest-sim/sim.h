@@ -74,8 +74,18 @@ class Sim {
   // A member's avatar code as the site keeps it; its guestbook form sends it with "11" behind
   // it. Empty for an unknown member.
   std::string AvatarCode(const std::string& id_utf8) const;
-  // The guestbook of owner refuses every post while on: its answer says "権限がないです".
-  void SetGuestbookRefuses(const std::string& owner_id_utf8, bool on);
+  // How a guestbook answers a post it refuses: every way says "権限がないです".
+  enum class Refusal {
+    None,           // it takes posts
+    ScriptAndText,  // the site's alert script and a line of text in the page's layout
+    Paragraph,      // only a paragraph of text in the page's layout, no script
+    BareBody,       // a page whose BODY holds the text alone
+  };
+  // The guestbook of owner refuses every post in the given way (None: it takes them again).
+  void SetGuestbookRefuses(const std::string& owner_id_utf8, Refusal how);
+  // While on, the guestbook's pages carry no avatar code: the form has no avatar script, as a
+  // site that changed its pages would answer.
+  void SetAvatarCodesWithheld(bool on);
   // The posts stored on owner's guestbook, oldest first.
   std::vector<GuestbookPost> Guestbook(const std::string& owner_id_utf8) const;
 

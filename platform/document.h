@@ -22,6 +22,8 @@ class Document {
   // All elements, in document order.
   virtual std::size_t ElementCount() = 0;
   virtual std::string TagName(std::size_t i) = 0;
+  // The outer HTML of element i. Engines read it for INPUT, A and SCRIPT elements and for the
+  // top document's root element, which holds the whole page; other elements may read as empty.
   virtual std::string OuterHtml(std::size_t i) = 0;
   // Replaces element i's outer HTML; the change lands on that element in the page.
   virtual void SetOuterHtml(std::size_t i, const std::string& html) = 0;

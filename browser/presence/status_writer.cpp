@@ -18,6 +18,10 @@ using namespace text::literals;
 namespace {
 
 constexpr int kDueNow = 100;  // ms: the next post as soon as the status tab is idle
+// While no avatar code is known, this many posts follow each other at the quick pace; then the
+// writer waits WriteInterval minutes between posts, as it does with a code, so that a site that
+// never answers with a code is not sent ten posts a second.
+constexpr int kQuickPostsWithoutCode = 3;
 
 // WriteInterval minutes as a timer interval. 0 or less leaves the timer without a period;
 // an interval longer than the timer can hold is the longest it can.
@@ -68,6 +72,7 @@ void TMain::StatusWriteBegin(int index) {
   StatusActive = true;
   StatusSlot = slot;
   status_tab_gone_ = false;
+  posts_without_code_ = 0;
   if (OpenTab("about:blank", true, "StatusWriteBegin",
               "致命的エラーが発生しました。直ちにソフトウェアを終了させてください。"_sj,
               "メモリ確保エラー::StatusWriteBegin"_sj) < 0)
@@ -83,7 +88,8 @@ void TMain::StatTimerTimer() {
   }
   if (b->tag() == 1) return;  // the previous page is still on its way
   TOnlStat& settings = *prog_.OnlStat;
-  StatTimer.SetInterval(AvatarCode.empty() ? kDueNow : IntervalMs(settings.WriteInterval));
+  const bool quick = AvatarCode.empty() && ++posts_without_code_ < kQuickPostsWithoutCode;
+  StatTimer.SetInterval(quick ? kDueNow : IntervalMs(settings.WriteInterval));
   const std::string action = text::Hosts::Url(prog_.hosts.app, "/logs/logs_insert_e.jsp");
   const std::string page =
       StatusPage(action, prog_.Login->UserID->text(), settings.StatusText(StatusIndex), AvatarCode);

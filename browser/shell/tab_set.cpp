@@ -112,8 +112,13 @@ int TMain::OpenTab(const std::string& first_address, bool activate, const std::s
 void TMain::RemoveSlot(int slot) {
   for (int i = slot; i < kPageLimit - 1; ++i) BrowserSlots[i] = BrowserSlots[i + 1];
   BrowserSlots[kPageLimit - 1] = nullptr;
-  if (StatusActive && slot < StatusSlot) --StatusSlot;
-  if (StatusActive && slot == StatusSlot) status_tab_gone_ = true;
+  // A removal below a slot lowers it; only the removal of the slot itself loses its tab.
+  if (StatusActive) {
+    if (slot < StatusSlot)
+      --StatusSlot;
+    else if (slot == StatusSlot)
+      status_tab_gone_ = true;
+  }
   if (WalkRunning) {
     if (slot < WalkSlot)
       --WalkSlot;

@@ -13,7 +13,8 @@ namespace {
 // A function of a window (the tab's top window, in our isolated world) that takes a snapshot of
 // its document and returns it as JSON text: [generation, document], where a document is
 // [its number, its tag names joined by spaces, [element index, outer HTML, ...] for INPUT, A and
-// SCRIPT, its frames] and a frame is 1 (no window), 2 (document out of reach) or a document.
+// SCRIPT, and for the top document's root element (the whole page, where a site's own words
+// stand), its frames] and a frame is 1 (no window), 2 (document out of reach) or a document.
 // The element lists are kept in the window's __miraboSnaps under the generation (the last
 // few); generations start at a random number in each document, so one never names an element
 // of another document.
@@ -22,12 +23,13 @@ constexpr const char kSnapshotFunction[] = R"JS(function (top) {
   function walk(doc) {
     var all = doc.getElementsByTagName('*');
     var n = all.length, els = new Array(n), tags = new Array(n), html = [];
+    var root = doc === top.document ? doc.documentElement : null;
     for (var i = 0; i < n; i++) {
       var e = all[i];
       els[i] = e;
       var t = String(e.tagName).toUpperCase();
       tags[i] = t;
-      if (t === 'INPUT' || t === 'A' || t === 'SCRIPT') html.push(i, e.outerHTML);
+      if (t === 'INPUT' || t === 'A' || t === 'SCRIPT' || e === root) html.push(i, e.outerHTML);
     }
     var index = docs.length;
     docs.push(els);

@@ -64,7 +64,8 @@ class Snapshot : public platform::Document {
   FrameAccess Frame(int i, platform::Document** out) override;
   std::size_t ElementCount() override;
   std::string TagName(std::size_t i) override;
-  // The outer HTML of INPUT, A and SCRIPT elements; empty for the others.
+  // The outer HTML of INPUT, A and SCRIPT elements, and of the top document's root element (so
+  // the whole page is read once); empty for the others.
   std::string OuterHtml(std::size_t i) override;
   void SetOuterHtml(std::size_t i, const std::string& html) override;
 

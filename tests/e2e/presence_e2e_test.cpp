@@ -279,16 +279,37 @@ TEST_F(PresenceE2eTest, StatusesChosenFromBothMenusArePostedExactlyWithTheAvatar
 }
 
 TEST_F(PresenceE2eTest, ARefusingGuestbookStopsThePostsAndKeepsTheTab) {
-  sim_.SetGuestbookRefuses("taro", true);
+  // However the site words the refusal: in its script, in a paragraph, or alone in the page.
+  using Refusal = hobnest::Sim::Refusal;
+  for (Refusal how : {Refusal::ScriptAndText, Refusal::Paragraph, Refusal::BareBody}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    sim_.SetGuestbookRefuses("taro", how);
+    sim_.ClearLog();
+    StartAndLogIn();
+    ChooseFromPopup(*main().NST_2[3]);
+    ASSERT_TRUE(WaitForPosts(1));
+    ASSERT_TRUE(WaitFor([&] { return !main().StatTimer.enabled(); }, 5000))
+        << "the refusal is read";
+    EXPECT_FALSE(WaitForPosts(2, 1500)) << "no post after the refusal";
+    EXPECT_TRUE(main().StatusActive);
+    ASSERT_NE(main().StatusBrowser(), nullptr);
+    EXPECT_EQ(main().ScreenTab->PageCount(), 3);
+    EXPECT_TRUE(sim_.Guestbook("taro").empty());
+    program_.reset();
+    real_.reset();
+  }
+}
+
+TEST_F(PresenceE2eTest, ASiteThatNeverGivesACodeGetsThreeQuickPostsThenOneAnInterval) {
+  sim_.SetAvatarCodesWithheld(true);
   StartAndLogIn();
-  ChooseFromPopup(*main().NST_2[3]);
-  ASSERT_TRUE(WaitForPosts(1));
-  ASSERT_TRUE(WaitFor([&] { return !main().StatTimer.enabled(); })) << "the refusal is read";
-  EXPECT_FALSE(WaitForPosts(2, 1500)) << "no post after the refusal";
-  EXPECT_TRUE(main().StatusActive);
-  ASSERT_NE(main().StatusBrowser(), nullptr);
-  EXPECT_EQ(main().ScreenTab->PageCount(), 3);
-  EXPECT_TRUE(sim_.Guestbook("taro").empty());
+  ChooseFromPopup(*main().NST_2[0]);
+  ASSERT_TRUE(WaitForPosts(3));
+  ASSERT_TRUE(WaitFor([&] { return main().StatusBrowser()->tag() == 0; }));
+  EXPECT_FALSE(WaitForPosts(4, 2000)) << "the fourth post waits WriteInterval minutes";
+  EXPECT_EQ(main().StatTimer.interval(), onlstat().WriteInterval * 60000);
+  EXPECT_EQ(sim_.Guestbook("taro").size(), 3u);
+  EXPECT_EQ(main().AvatarCode, "");
 }
 
 TEST_F(PresenceE2eTest, ThePointerMovedByXTestCancelsTheCountDownAndTheSleepCount) {

@@ -101,7 +101,7 @@ TEST_F(GuestbookSimTest, WithoutASessionOrWhenRefusedNothingIsKept) {
   EXPECT_NE(text::ToUtf8(answer).find("ログインしてください。"), std::string::npos);
   EXPECT_TRUE(sim_.Guestbook("taro").empty());
 
-  sim_.SetGuestbookRefuses("taro", true);
+  sim_.SetGuestbookRefuses("taro", hobnest::Sim::Refusal::ScriptAndText);
   answer = Post("taro", "refused", "");
   EXPECT_TRUE(sim_.Guestbook("taro").empty());
   std::size_t script = answer.find("<script");
@@ -110,10 +110,39 @@ TEST_F(GuestbookSimTest, WithoutASessionOrWhenRefusedNothingIsKept) {
       << "the refusal sits where the reader looks: in the page's script";
   EXPECT_EQ(sim_.Posts().size(), 3u) << "every post is logged, kept or not";
 
-  sim_.SetGuestbookRefuses("taro", false);
+  sim_.SetGuestbookRefuses("taro", hobnest::Sim::Refusal::None);
   Post("taro", "again", "");
   EXPECT_EQ(sim_.Guestbook("taro").size(), 1u);
   EXPECT_EQ(sim_.AvatarCode("nobody"), "");
+}
+
+TEST_F(GuestbookSimTest, RefusalsComeInEveryWayASiteWritesThemAndCodesCanBeWithheld) {
+  using Refusal = hobnest::Sim::Refusal;
+  struct Case {
+    Refusal how;
+    bool script;  // the refusal comes in a script too
+  };
+  for (Case c : {Case{Refusal::ScriptAndText, true}, Case{Refusal::Paragraph, false},
+                 Case{Refusal::BareBody, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.how));
+    sim_.SetGuestbookRefuses("taro", c.how);
+    const std::string answer = text::ToUtf8(Post("taro", "refused", ""));
+    EXPECT_TRUE(sim_.Guestbook("taro").empty());
+    EXPECT_NE(answer.find("権限がないです"), std::string::npos);
+    EXPECT_EQ(answer.find("<script") != std::string::npos, c.script);
+  }
+  const std::string bare = text::ToUtf8(Post("taro", "refused", ""));
+  EXPECT_NE(bare.find("<body>\n権限がないです\n</body>"), std::string::npos) << bare;
+
+  sim_.SetGuestbookRefuses("taro", Refusal::None);
+  sim_.SetAvatarCodesWithheld(true);
+  std::string answer = Post("taro", "no code", "");
+  EXPECT_EQ(sim_.Guestbook("taro").size(), 1u);
+  EXPECT_EQ(answer.find("name='avatar'"), std::string::npos);
+  EXPECT_EQ(answer.find(sim_.AvatarCode("taro")), std::string::npos);
+  sim_.SetAvatarCodesWithheld(false);
+  answer = Post("taro", "with code", "");
+  EXPECT_NE(answer.find("name='avatar' value='" + sim_.AvatarCode("taro")), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "browser/OnlStatForm.h"
 #include "browser/PowerOffForm.h"
@@ -20,20 +22,30 @@ inline std::string AvatarScript(const std::string& code) {
          code + "\" + \"11'>\");</script>";
 }
 
+// A page as the engine reads it: the root element holds the whole page, then the elements.
+inline std::unique_ptr<fake::Document> PageOf(
+    const std::vector<std::pair<std::string, std::string>>& elements) {
+  std::string body;
+  for (const auto& [tag, outer] : elements) body += outer;
+  auto doc = std::make_unique<fake::Document>();
+  doc->AddElement("HTML", "<html><head></head><body>" + body + "</body></html>");
+  doc->AddElement("HEAD", "");
+  doc->AddElement("BODY", "");
+  for (const auto& [tag, outer] : elements) doc->AddElement(tag, outer);
+  return doc;
+}
+
 // The guestbook's answer page: its elements in order; a code puts the avatar script in it.
 inline std::unique_ptr<fake::Document> Answer(const std::string& code = {}) {
-  auto doc = std::make_unique<fake::Document>();
-  doc->AddElement("HTML", "");
-  doc->AddElement("A", "<a href=\"/@taro\">back</a>");
-  if (!code.empty()) doc->AddElement("SCRIPT", AvatarScript(code));
-  return doc;
+  std::vector<std::pair<std::string, std::string>> elements = {
+      {"A", "<a href=\"/@taro\">back</a>"}};
+  if (!code.empty()) elements.push_back({"SCRIPT", AvatarScript(code)});
+  return PageOf(elements);
 }
 
 // The answer of a guestbook that refuses the member.
 inline std::unique_ptr<fake::Document> Refusal() {
-  auto doc = std::make_unique<fake::Document>();
-  doc->AddElement("SCRIPT", text::ToSjis("<script>alert(\"権限がないです\");</script>"));
-  return doc;
+  return PageOf({{"SCRIPT", text::ToSjis("<script>alert(\"権限がないです\");</script>")}});
 }
 
 class PresenceTest : public ProgramTest {

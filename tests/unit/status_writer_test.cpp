@@ -151,19 +151,68 @@ TEST_F(StatusWriterTest, ChoosingFromThePopupOpensTheStatusTabInFrontAndPosts) {
   EXPECT_EQ(main().AvatarCode, "ABCD11") << "an answer without a code keeps it";
 }
 
-TEST_F(StatusWriterTest, WithoutACodeEveryAnswerIsFollowedByAPost100MsLater) {
+TEST_F(StatusWriterTest, WithoutACodeThreePostsFollowQuicklyThenEveryWriteInterval) {
   nst(0).Click();
   BlankLoads();
-  for (int n = 1; n <= 4; ++n) {
+  for (int n = 1; n <= 3; ++n) {
     fp.scheduler.Advance(99);
     EXPECT_EQ(written().size(), static_cast<std::size_t>(n - 1));
     fp.scheduler.Advance(1);
     ASSERT_EQ(written().size(), static_cast<std::size_t>(n));
     EXPECT_EQ(written().back(), Page(0, ""));
-    EXPECT_EQ(main().StatTimer.interval(), 100);
     Answers(Answer(n == 2 ? "ABC" : ""));  // three characters are no code
   }
+  // A site that never answers with a code gets a post every WriteInterval minutes, not ten a
+  // second.
+  EXPECT_EQ(main().StatTimer.interval(), 5 * 60000);
+  for (int n = 4; n <= 5; ++n) {
+    fp.scheduler.Advance(5 * 60000 - 1);
+    EXPECT_EQ(written().size(), static_cast<std::size_t>(n - 1));
+    fp.scheduler.Advance(1);
+    ASSERT_EQ(written().size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(written().back(), Page(0, ""));
+    Answers(Answer());
+  }
   EXPECT_EQ(main().AvatarCode, "");
+  // A code that comes at last is sent from the next post on.
+  fp.scheduler.Advance(5 * 60000);
+  Answers(Answer("WXYZ"));
+  fp.scheduler.Advance(5 * 60000);
+  EXPECT_EQ(written().back(), Page(0, "WXYZ11"));
+  // A writer started anew has its three quick posts again.
+  nst(0).Click();
+  nst(1).Click();
+  main().AvatarCode.clear();
+  BlankLoads();
+  for (int n = 1; n <= 3; ++n) {
+    fp.scheduler.Advance(100);
+    ASSERT_EQ(written().size(), static_cast<std::size_t>(n));
+    Answers(Answer());
+  }
+}
+
+TEST_F(StatusWriterTest, ARefusalAnywhereInThePageStopsThePosts) {
+  // What the engine reads of an answer: the root element holds the whole page.
+  const char* pages[] = {
+      "<html><head></head><body><p>このログには権限がないです。</p></body></html>",
+      "<html><head></head><body>権限がないです</body></html>",
+  };
+  for (const char* html : pages) {
+    SCOPED_TRACE(html);
+    nst(2).Click();
+    BlankLoads();
+    fp.scheduler.Advance(100);
+    const std::size_t posted = written().size();
+    auto page = std::make_unique<fake::Document>();
+    page->AddElement("HTML", Sj(html));
+    page->AddElement("HEAD", "");
+    page->AddElement("BODY", "");
+    Answers(std::move(page));
+    EXPECT_FALSE(main().StatTimer.enabled());
+    fp.scheduler.Advance(20 * 60000);
+    EXPECT_EQ(written().size(), posted);
+    nst(2).Click();  // off: its tab closes
+  }
 }
 
 TEST_F(StatusWriterTest, ALaterElementsCodeReplacesAnEarlierOne) {
@@ -311,6 +360,30 @@ TEST_F(StatusWriterTest, TheStatusTabRemovedByThePageWatcherIsNeverReplacedByAno
   nst(0).Click();
   EXPECT_EQ(used_slots(), 3);
   EXPECT_EQ(main().BrowserSlots[2], next);
+}
+
+TEST_F(StatusWriterTest, ClosingTheTabLeftOfTheStatusTabKeepsTheWriterOnItsOwnTab) {
+  int left = OpenLoadedTab();  // slot 2, left of the status tab
+  RunningWithCode(2);
+  ASSERT_EQ(main().StatusSlot, 3);
+  platform::WebBrowser* status = main().StatusBrowser();
+  Answers(Answer());
+  main().ScreenTab->UserSelect(SheetAt(left));
+  main().DoDeleteTabExecute();
+  EXPECT_EQ(main().StatusSlot, 2);
+  EXPECT_EQ(main().StatusBrowser(), status);
+  // It still posts, into its own tab, which stays unclosable and keeps its links.
+  fp.scheduler.Advance(5 * 60000);
+  EXPECT_EQ(written().size(), 3u);
+  main().ScreenTab->UserSelect(SheetAt(2));
+  EXPECT_FALSE(main().PageClose->enabled());
+  EXPECT_TRUE(status_engine().BeforeNavigate("http://hp.test/@hanako"));
+  // Another status goes to the same tab.
+  nst(1).Click();
+  EXPECT_EQ(used_slots(), 3) << "no second status tab";
+  Answers(Answer());
+  fp.scheduler.Advance(100);
+  EXPECT_EQ(written().back(), Page(1, "ABCD11"));
 }
 
 TEST_F(StatusWriterTest, UncheckingAfterTheTabWentClosesNoOtherTab) {
