@@ -239,6 +239,9 @@ class TMain : public ui::Form {
   // The status tab itself was taken out while status writing was on: StatusSlot no longer
   // designates it (whatever tab moved into that slot is another one).
   bool status_tab_gone_ = false;
+  // The tab of a refused duplicate login: it stays in front until the member picks a tab or acts
+  // in it (null when there is none).
+  ui::ControlRef<ui::TabSheet> refused_login_sheet_;
   // Posts the status writer has made without an avatar code since it opened its tab.
   int posts_without_code_ = 0;
 };

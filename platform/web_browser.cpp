@@ -33,7 +33,14 @@ void WebBrowser::BeforeNavigate(const std::string& url, bool& cancel) {
 
 BrowserEngine* WebBrowser::NewWindow(const std::string& url, bool& cancel) {
   WebBrowser* handed_back = nullptr;
+  std::weak_ptr<const void> alive = Lifetime();
   if (OnNewWindow2) OnNewWindow2(*this, handed_back, cancel);
+  // The handler's box ran a nested loop, in which this browser may have been closed: its
+  // window then goes nowhere.
+  if (alive.expired()) {
+    cancel = true;
+    return nullptr;
+  }
   if (cancel) return nullptr;
   if (handed_back) return &handed_back->engine();
   // Nobody took the window: the page opens in the desktop's own browser, as the original

@@ -157,6 +157,10 @@ class Control {
   // Runs OnClick when the control is enabled (what a click by the user does).
   virtual void Click();
 
+  // Expires when this control is destroyed. Code that runs a nested loop (a box) while it holds
+  // a control keeps one, through ControlRef, to learn whether the control outlived the loop.
+  std::weak_ptr<const void> Lifetime() const { return lifetime_; }
+
  protected:
   void Changed(Prop what);
   // A child is about to be destroyed.
@@ -182,6 +186,21 @@ class Control {
   Font font_;
   Cursor cursor_ = Cursor::Default;
   bool realigning_ = false;
+  std::shared_ptr<const void> lifetime_ = std::make_shared<char>();
+};
+
+// A control held across a nested loop: get() is the control while it lives, null after.
+template <class T>
+class ControlRef {
+ public:
+  ControlRef() = default;
+  explicit ControlRef(T* control)
+      : control_(control), lifetime_(control ? control->Lifetime() : std::weak_ptr<const void>()) {}
+  T* get() const { return lifetime_.expired() ? nullptr : control_; }
+
+ private:
+  T* control_ = nullptr;
+  std::weak_ptr<const void> lifetime_;
 };
 
 // Adds a child with its caption and bounds, as the forms lay out their controls.

@@ -53,6 +53,10 @@ void TMain::NoBrowserMemory(const char* handler) {
 }
 
 void TMain::BringToFront(ui::TabSheet* sheet, const platform::WebBrowser& sender) {
+  // The tab of a refused duplicate login stays in front until the member acts: the other tabs'
+  // pages that the login started may still be arriving.
+  ui::TabSheet* refused = refused_login_sheet_.get();
+  if (refused && refused != sheet) return;
   if (!TabLocked() && !IsStatusBrowser(&sender) && sheet) ScreenTab->SetActivePage(sheet);
 }
 
@@ -61,13 +65,17 @@ void TMain::WBBeforeNavigate2(platform::WebBrowser& sender, const std::string& u
   try {
     ui::TabSheet* sheet = SheetOf(&sender);
     if (Has(url, "nickinuse.htm")) {
+      ui::ControlRef<ui::TabSheet> refused(sheet);
       dialogs.MessageBox("重複したログイン"_sj, "ログイン失敗"_sj);
-      if (sheet) {
-        sheet->SetCaption(Words().close);
-        ScreenTab->SetActivePage(sheet);
+      // The box's nested loop may have closed the tab meanwhile.
+      if (ui::TabSheet* still = refused.get()) {
+        still->SetCaption(Words().close);
+        ScreenTab->SetActivePage(still);
+        refused_login_sheet_ = refused;
       }
       return;
     }
+    if (sheet && sheet == refused_login_sheet_.get()) refused_login_sheet_ = {};
     if (Has(url, "goLogin")) {
       cancel = true;
       prog_.Login->Show();
@@ -103,6 +111,7 @@ void TMain::WBBeforeNavigate2(platform::WebBrowser& sender, const std::string& u
 
 void TMain::WBNewWindow2(platform::WebBrowser& sender, platform::WebBrowser*& new_window,
                          bool& cancel) {
+  if (SheetOf(&sender) == refused_login_sheet_.get()) refused_login_sheet_ = {};
   int slot = FindBlankWB();
   if (slot < 0) return;  // the page opens outside the program
   ui::TabSheet* sheet = NewSheet();
@@ -120,6 +129,7 @@ void TMain::WBNewWindow2(platform::WebBrowser& sender, platform::WebBrowser*& ne
 
 void TMain::WBNewWindow2b(platform::WebBrowser& sender, platform::WebBrowser*& new_window,
                           bool& cancel) {
+  if (SheetOf(&sender) == refused_login_sheet_.get()) refused_login_sheet_ = {};
   int slot = SlotOfBrowser(&sender);
   if (slot < 0) {
     prog_.platform.dialogs.MessageBox("ブラウザが見つかりません。"_sj, "確認::WBNewWindow2b"_sj);

@@ -187,6 +187,7 @@ void TMain::UpdatePageClose() {
 }
 
 void TMain::ScreenTabChange() {
+  refused_login_sheet_ = {};  // the member picked a tab
   UpdatePageClose();
   if (ScreenTab->active_page() == TabSheetHobnest && BrowserSlots[kSiteSlot] &&
       BrowserSlots[kSiteSlot]->LocationUrl() == "about:blank")

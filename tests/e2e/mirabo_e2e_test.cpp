@@ -536,6 +536,9 @@ TEST_F(MiraboE2eTest, ALoginRefusedAsDuplicateGivesItsBoxAndThePleaseCloseCaptio
   EXPECT_EQ(EvalIn(TMain::kHomeSlot, "frames[0].document.body.innerText.indexOf('ログイン中') < 0"),
             "true");
   EXPECT_EQ(answerer->seen.size(), 1u);
+  // Once the pages have settled, the tab that asks to be closed is the one in front.
+  ASSERT_TRUE(PumpUntil([&] { return Main().WB2->tag() == 0 && Main().WB3->tag() == 0; }));
+  EXPECT_EQ(Main().ScreenTab->active_page(), Main().TabSheetHobnest);
 }
 
 struct GoLoginCase {

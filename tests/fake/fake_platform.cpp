@@ -95,8 +95,10 @@ void Document::SetOuterHtml(std::size_t i, const std::string& html) {
 
 bool Engine::BeforeNavigate(const std::string& url) {
   bool cancel = false;
+  // The handler may end this engine (its box's nested loop runs the page watcher).
+  std::weak_ptr<const void> alive = lifetime_;
   events->BeforeNavigate(url, cancel);
-  if (!cancel) location = url;
+  if (!alive.expired() && !cancel) location = url;
   return cancel;
 }
 

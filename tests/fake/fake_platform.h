@@ -148,6 +148,7 @@ class Engine : public platform::BrowserEngine {
 
  private:
   BrowserFactory& factory_;
+  std::shared_ptr<const void> lifetime_ = std::make_shared<char>();
 
  public:
   Engine* related_to;

@@ -193,6 +193,92 @@ TEST_F(NavigationTest, AtThePageLimitANewWindowOpensOutsideTheProgram) {
   EXPECT_EQ(fp.shell.opened[0].first, "http://hp.test/generic.jsp");
 }
 
+// A box runs a nested loop in which the page watcher and the pages go on: whatever a handler
+// touches after its box may have gone meanwhile.
+TEST_F(NavigationTest, TabsThatGoWhileABoxIsUpAreNotTouchedAfterIt) {
+  // A retired browser asks for a window; while the box says it is in no slot, its count-down
+  // ends and it is destroyed.
+  {
+    int slot = OpenLoadedTab();
+    fake::Engine& first = engine(slot);
+    first.NewWindow("http://hp.test/generic.jsp");
+    platform::WebBrowser* current = main().BrowserSlots[slot];
+    fp.dialogs.during = [&] { Tick(10); };
+    bool cancelled = false;
+    EXPECT_EQ(first.NewWindow("http://hp.test/generic.jsp", &cancelled), nullptr);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"ブラウザが見つかりません。"});
+    EXPECT_FALSE(fp.browsers.alive(&first));
+    EXPECT_TRUE(cancelled) << "the window of a browser that is gone opens nowhere";
+    EXPECT_TRUE(fp.shell.opened.empty());
+    EXPECT_EQ(main().RetiredBrowser, nullptr);
+    EXPECT_EQ(main().BrowserSlots[slot], current);
+    main().RemoveTab(slot);
+  }
+  // A duplicate login in a program tab whose page closes its window while the box is up.
+  {
+    fp.dialogs.shown.clear();
+    int slot = OpenLoadedTab();
+    fake::Engine& refused = engine(slot);
+    fp.dialogs.during = [&] {
+      refused.LoseDocument();
+      Tick();
+    };
+    refused.BeforeNavigate("http://site.test/member/login/nickinuse.htm");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"重複したログイン"});
+    EXPECT_EQ(used_slots(), 2) << "the tab went";
+    ui::TabSheet* active = main().ScreenTab->active_page();
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active == main().TabSheetHobnest || active == main().TabSheetMyHome);
+    EXPECT_EQ(main().ScreenTab->PageCount(), 2);
+    // No tab holds the front for a refusal that is gone.
+    fp.dialogs.during = nullptr;
+    int other = OpenLoadedTab();
+    engine(other).BeforeNavigate("http://hp.test/generic.jsp");
+    EXPECT_EQ(main().ScreenTab->active_page(), SheetOfSlot(other));
+    main().RemoveTab(other);
+  }
+  // At the page limit a window of a tab that closes while the box is up opens nowhere.
+  {
+    fp.dialogs.shown.clear();
+    engine(0).NewWindow("http://hp.test/links.jsp");  // a tab that opens windows as new tabs
+    fake::Engine& opener = engine(2);
+    opener.Complete("http://hp.test/links.jsp");
+    while (used_slots() < TMain::kPageLimit) main().DoNewTabExecute();
+    fp.dialogs.during = [&] {
+      opener.LoseDocument();
+      Tick();
+    };
+    bool cancelled = false;
+    EXPECT_EQ(opener.NewWindow("http://hp.test/generic.jsp", &cancelled), nullptr);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"これ以上ページを開けません。"});
+    EXPECT_FALSE(fp.browsers.alive(&opener));
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(fp.shell.opened.empty());
+  }
+}
+
+// After a refused duplicate login the tab that asks to be closed stays in front while the pages
+// the login started are still arriving, until the member picks a tab or acts in that one.
+TEST_F(NavigationTest, TheRefusedLoginsTabStaysInFrontUntilTheMemberActs) {
+  int slot = OpenLoadedTab();
+  engine(0).BeforeNavigate("http://site.test/member/login/nickinuse.htm");
+  ASSERT_EQ(main().ScreenTab->active_page(), main().TabSheetHobnest);
+  // The home tab's homepage and its frames, and a refreshed tab, arrive after the refusal.
+  for (const char* url : {"http://hp.test/@hanako", "http://hp.test/hp/top.jsp?id=hanako"})
+    engine(1).BeforeNavigate(url);
+  engine(slot).BeforeNavigate("http://hp.test/generic.jsp");
+  EXPECT_EQ(main().ScreenTab->active_page(), main().TabSheetHobnest);
+  // The member picks another tab: navigations bring tabs to the front again.
+  main().ScreenTab->UserSelect(main().TabSheetMyHome);
+  engine(slot).BeforeNavigate("http://hp.test/generic.jsp");
+  EXPECT_EQ(main().ScreenTab->active_page(), SheetOfSlot(slot));
+  // Likewise once the refused tab itself goes elsewhere (a new login starts there).
+  engine(0).BeforeNavigate("http://site.test/member/login/nickinuse.htm");
+  engine(0).BeforeNavigate("about:blank");
+  engine(slot).BeforeNavigate("http://hp.test/generic.jsp");
+  EXPECT_EQ(main().ScreenTab->active_page(), SheetOfSlot(slot));
+}
+
 TEST_F(NavigationTest, TitleCaptions) {
   struct Case {
     const char* title;
