@@ -209,6 +209,7 @@ class Peer : public ui::ControlPeer {
   ~Peer() override {
     *alive_ = false;
     if (idle_) g_source_remove(idle_);
+    if (inner_) g_signal_handlers_disconnect_by_data(inner_, this);
     if (GtkWidget* in = inner()) RemoveAllChildren(in);
     if (Peer* parent = ParentPeer()) parent->ChildGoing(*this);
     RemoveFromParent(outer_);
@@ -383,6 +384,40 @@ class Peer : public ui::ControlPeer {
     return FALSE;
   }
 
+  // A new fixed container for children. Tab moves the focus through its children in the order
+  // the form created them (the form library's tab order), not by their places on the screen.
+  GtkWidget* NewChildArea() {
+    GtkWidget* fixed = NewMiraboFixed();
+    g_signal_connect(fixed, "focus", G_CALLBACK(FocusInCreationOrder), this);
+    return fixed;
+  }
+  static gboolean FocusInCreationOrder(GtkWidget* fixed, GtkDirectionType direction,
+                                       gpointer self) {
+    if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
+    std::vector<GtkWidget*> order;
+    for (auto& child : static_cast<Peer*>(self)->c_.children())
+      if (auto* p = dynamic_cast<Peer*>(child->peer()))
+        if (gtk_widget_get_parent(p->outer()) == fixed) order.push_back(p->outer());
+    if (direction == GTK_DIR_TAB_BACKWARD) std::reverse(order.begin(), order.end());
+    auto next = order.begin();
+    if (GtkWidget* current = gtk_container_get_focus_child(GTK_CONTAINER(fixed))) {
+      next = std::find(order.begin(), order.end(), current);
+      if (next != order.end()) {
+        // The focus moves on inside the child that holds it first.
+        if (gtk_widget_child_focus(current, direction)) return TRUE;
+        ++next;
+      } else {
+        next = order.begin();
+      }
+    }
+    for (; next != order.end(); ++next)
+      if (gtk_widget_child_focus(*next, direction)) return TRUE;
+    // The focus leaves this container; GtkFixed's own handler, which would order the children by
+    // their places and keep the focus, does not run.
+    g_signal_stop_emission_by_name(fixed, "focus");
+    return FALSE;
+  }
+
   GtkRenderer& r_;
   ui::Control& c_;
   GtkWidget* outer_ = nullptr;  // the widget placed in the parent (reference held)
@@ -412,7 +447,7 @@ class PanelPeer : public Peer {
 
  protected:
   void Build() override {
-    outer_ = inner_ = NewMiraboFixed();
+    outer_ = inner_ = NewChildArea();
     if (paints_) g_signal_connect(outer_, "draw", G_CALLBACK(DrawBackground), this);
   }
   void Apply(ui::Prop what) override {
@@ -447,7 +482,7 @@ class GroupBoxPeer : public Peer {
     gtk_widget_set_margin_end(label_, 2);
     gtk_widget_show(label_);
     gtk_frame_set_label_widget(GTK_FRAME(outer_), label_);
-    fixed_ = inner_ = NewMiraboFixed();
+    fixed_ = inner_ = NewChildArea();
     gtk_widget_show(fixed_);
     gtk_container_add(GTK_CONTAINER(outer_), fixed_);
     g_signal_connect(outer_, "draw", G_CALLBACK(DrawBackground), this);
@@ -958,6 +993,25 @@ class ListBoxPeer : public Peer {
     gtk_container_add(GTK_CONTAINER(outer_), list_);
     g_signal_connect(list_, "row-selected", G_CALLBACK(OnRowSelected), this);
     g_signal_connect(list_, "row-activated", G_CALLBACK(OnRowActivated), this);
+    g_signal_connect(list_, "focus", G_CALLBACK(OnFocus), nullptr);
+  }
+  // A list box is one stop for Tab, as the original's was: Tab enters it at the selected item
+  // and leaves it from any item; the arrow keys move between the items.
+  static gboolean OnFocus(GtkWidget* list, GtkDirectionType direction, gpointer) {
+    if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
+    GtkWidget* focus_row = gtk_container_get_focus_child(GTK_CONTAINER(list));
+    GtkWidget* target = nullptr;
+    if (!focus_row || !gtk_widget_has_focus(focus_row)) {
+      GtkListBoxRow* row = gtk_list_box_get_selected_row(GTK_LIST_BOX(list));
+      if (!row) row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), 0);
+      target = row ? GTK_WIDGET(row) : nullptr;
+    }
+    if (target && focus_row != target) {
+      gtk_widget_grab_focus(target);
+      return TRUE;
+    }
+    g_signal_stop_emission_by_name(list, "focus");
+    return FALSE;
   }
   void Apply(ui::Prop what) override {
     switch (what) {
@@ -1271,7 +1325,7 @@ class TabSheetPeer : public Peer {
 
  protected:
   void Build() override {
-    outer_ = inner_ = NewMiraboFixed();
+    outer_ = inner_ = NewChildArea();
     label_ = gtk_label_new(nullptr);
     g_object_ref_sink(label_);
     gtk_widget_show(label_);
@@ -1389,7 +1443,7 @@ class FormPeer : public Peer {
     box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_show(box_);
     gtk_container_add(GTK_CONTAINER(outer_), box_);
-    client_ = inner_ = NewMiraboFixed();
+    client_ = inner_ = NewChildArea();
     g_object_ref_sink(client_);
     Name(client_, c_.name() + ".client");
     gtk_widget_show(client_);

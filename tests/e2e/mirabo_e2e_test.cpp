@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/OnlStatForm.h"
+#include "tests/e2e/focus_order.h"
 #include "tests/e2e/mirabo_harness.h"
 
 namespace mirabo::e2e {
@@ -501,6 +503,43 @@ TEST_F(MiraboE2eTest, TheLoginReachesTheSiteExactlyAsTypedAndTheSessionIsSent) {
   EXPECT_TRUE(Main().N13->enabled());
   EXPECT_TRUE(Main().N14->enabled());
   EXPECT_TRUE(answerer->seen.empty());
+}
+
+// Tab moves the focus in the order each form created its controls, whatever their places: in
+// the login manager from the ID to the password (not to the button on the ID's row), then to
+// the button; Shift+Tab the other way.
+TEST_F(MiraboE2eTest, TabMovesTheFocusInEachFormsCreationOrder) {
+  Start("taro");
+  ASSERT_TRUE(ShowLoginManager());
+  const std::vector<std::string> login = {"UserID", "PassWord", "Button1"};
+  EXPECT_EQ(::e2e::CreationOrder(Login()), login);
+  EXPECT_EQ(::e2e::TabWalk(Login()), login);
+  EXPECT_EQ(::e2e::TabWalk(Login(), true), ::e2e::CreationOrder(Login(), true));
+
+  // Typing the ID, Tab, the password: the password reaches its field.
+  gtk_widget_grab_focus(W(*Login().UserID));
+  gtk_entry_set_text(GTK_ENTRY(W(*Login().UserID)), "");
+  TypeKeys(W(Login()), "jiro");
+  ::e2e::SendKey(W(Login()), GDK_KEY_Tab);
+  TypeKeys(W(Login()), "jiro-pass");
+  EXPECT_EQ(U(Login().UserID->text()), "jiro");
+  EXPECT_EQ(U(Login().PassWord->text()), "jiro-pass");
+
+  // The online status dialog and the main window's tool bar, down to the page shown. (The
+  // count-down window has nothing to focus; a page keeps Tab among its own links and fields, as
+  // the original's browser control did, so the walk ends there.)
+  for (ui::Form* form : std::vector<ui::Form*>{program->OnlStat.get(), &Main()}) {
+    SCOPED_TRACE(form->name());
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_is_drawable(W(*form)); }));
+    const std::vector<std::string> expected = ::e2e::CreationOrder(*form);
+    EXPECT_GE(expected.size(), 4u);
+    EXPECT_EQ(::e2e::TabWalk(*form), expected);
+    if (form != &Main()) {
+      EXPECT_EQ(::e2e::TabWalk(*form, true), ::e2e::CreationOrder(*form, true));
+      form->Close();
+    }
+  }
 }
 
 // A member who is logged in elsewhere is refused with the address of "nickinuse.htm": the

@@ -26,6 +26,7 @@
 #include "platform/gtk/single_instance.h"
 #include "template-editor/EditorDialog.h"
 #include "template-editor/program.h"
+#include "tests/e2e/focus_order.h"
 #include "tests/e2e/gtk_events.h"
 #include "tests/unit/working_folder.h"
 #include "text/files.h"
@@ -172,6 +173,13 @@ TEST_F(QuilletOnScreenTest, CtrlITypesATabAndTabMovesOn) {
   SendKey(Window(), GDK_KEY_Tab);
   EXPECT_EQ(BodyBuffer(), before) << "Tab types nothing into the body";
   EXPECT_FALSE(gtk_widget_has_focus(body));
+}
+
+TEST_F(QuilletOnScreenTest, TabMovesTheFocusInTheOrderTheDialogCreatedItsControls) {
+  const std::vector<std::string> order = e2e::CreationOrder(dialog());
+  EXPECT_GE(order.size(), 3u);
+  EXPECT_EQ(e2e::TabWalk(dialog()), order);
+  EXPECT_EQ(e2e::TabWalk(dialog(), true), e2e::CreationOrder(dialog(), true));
 }
 
 TEST_F(QuilletOnScreenTest, EscapeClosesWithoutAsking) {

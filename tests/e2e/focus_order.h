@@ -1,0 +1,93 @@
+// The order in which Tab moves the focus through a form's window, and the order it should take:
+// the order in which the form created its controls, as the form library's tab order was.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/gtk_renderer.h"
+#include "tests/e2e/gtk_events.h"
+#include "ui/control.h"
+#include "ui/form.h"
+
+namespace e2e {
+
+// Whether the widget or one of its own parts (a list's rows) can take the focus.
+inline bool CanTakeFocus(GtkWidget* w) {
+  if (gtk_widget_get_can_focus(w)) return true;
+  bool found = false;
+  if (GTK_IS_CONTAINER(w))
+    gtk_container_foreach(
+        GTK_CONTAINER(w),
+        [](GtkWidget* child, gpointer found) {
+          if (gtk_widget_get_visible(child) && CanTakeFocus(child))
+            *static_cast<bool*>(found) = true;
+        },
+        &found);
+  return found;
+}
+
+// The controls of `root` that can take the focus now, in the order they were created (depth
+// first: a container's controls come where the container was created).
+inline void FocusableInCreationOrder(ui::Control& root, std::vector<ui::Control*>& out) {
+  for (auto& child : root.children()) {
+    GtkWidget* w = platform::gtk::GtkRenderer::WidgetOf(*child);
+    const bool usable = w && gtk_widget_is_sensitive(w) && gtk_widget_is_drawable(w);
+    // A control that holds others (a page control) can be a stop itself, before them.
+    if (usable && (child->children().empty() ? CanTakeFocus(w) : gtk_widget_get_can_focus(w)))
+      out.push_back(child.get());
+    FocusableInCreationOrder(*child, out);
+  }
+}
+
+// The control whose widget has the window's focus (or holds the widget that has it, the
+// innermost one), or null.
+inline ui::Control* FocusedControl(const std::vector<ui::Control*>& among, GtkWidget* window) {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  ui::Control* found = nullptr;
+  for (ui::Control* c : among) {
+    GtkWidget* w = platform::gtk::GtkRenderer::WidgetOf(*c);
+    if (focus && (focus == w || gtk_widget_is_ancestor(focus, w))) found = c;
+  }
+  return found;
+}
+
+// Focuses the first focusable control of the form, then presses Tab (or Shift+Tab) once for
+// each further one; the names of the controls that had the focus, the first included.
+inline std::vector<std::string> TabWalk(ui::Form& form, bool backward = false) {
+  std::vector<ui::Control*> focusable;
+  FocusableInCreationOrder(form, focusable);
+  std::vector<std::string> seen;
+  if (focusable.empty()) return seen;
+  GtkWidget* window = platform::gtk::GtkRenderer::WidgetOf(form);
+  // The window the member types into is the active one (without a window manager it is made
+  // so by asking the X server for the input focus).
+  gtk_window_present(GTK_WINDOW(window));
+  gdk_window_focus(gtk_widget_get_window(window), GDK_CURRENT_TIME);
+  PumpUntil([&] { return gtk_window_is_active(GTK_WINDOW(window)) == TRUE; }, 5000);
+  ui::Control* start = backward ? focusable.back() : focusable.front();
+  gtk_widget_grab_focus(platform::gtk::GtkRenderer::WidgetOf(*start));
+  for (std::size_t i = 0; i < focusable.size(); ++i) {
+    // Shift+Tab arrives from the X server as ISO_Left_Tab with the shift state.
+    if (i > 0)
+      SendKey(window, backward ? GDK_KEY_ISO_Left_Tab : GDK_KEY_Tab, backward ? GDK_SHIFT_MASK : 0);
+    ui::Control* c = FocusedControl(focusable, window);
+
+    seen.push_back(c ? c->name() : "(none)");
+  }
+  return seen;
+}
+
+inline std::vector<std::string> CreationOrder(ui::Form& form, bool backward = false) {
+  std::vector<ui::Control*> focusable;
+  FocusableInCreationOrder(form, focusable);
+  std::vector<std::string> names;
+  for (ui::Control* c : focusable) names.push_back(c->name());
+  if (backward) std::reverse(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace e2e
