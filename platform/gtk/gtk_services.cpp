@@ -156,9 +156,13 @@ Answer GtkDialogs::MessageBox(const std::string& text, const std::string& captio
       gtk_dialog_add_button(GTK_DIALOG(d), "はい(_Y)", GTK_RESPONSE_YES);
       gtk_dialog_add_button(GTK_DIALOG(d), "いいえ(_N)", GTK_RESPONSE_NO);
       gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_YES);
+      // A question has no silent answer: it has no close box, and Escape leaves it open.
+      gtk_window_set_deletable(GTK_WINDOW(d), FALSE);
       break;
   }
   int r = RunModal(d, current_);
+  while (buttons == Buttons::YesNo && r != GTK_RESPONSE_YES && r != GTK_RESPONSE_NO)
+    r = RunModal(d, current_);
   gtk_widget_destroy(d);
   switch (r) {
     case GTK_RESPONSE_OK:
@@ -169,15 +173,8 @@ Answer GtkDialogs::MessageBox(const std::string& text, const std::string& captio
       return Answer::Yes;
     case GTK_RESPONSE_NO:
       return Answer::No;
-    default:  // closed without a button
-      switch (buttons) {
-        case Buttons::Ok:
-          return Answer::Ok;
-        case Buttons::OkCancel:
-          return Answer::Cancel;
-        case Buttons::YesNo:
-          return Answer::No;
-      }
+    default:  // closed without a button (never a question)
+      return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
   }
   return Answer::Cancel;
 }

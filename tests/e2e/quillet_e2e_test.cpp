@@ -223,6 +223,48 @@ TEST_F(QuilletOnScreenTest, CloseBoxAsksAndSavesOnYes) {
   EXPECT_FALSE(gtk_widget_get_visible(Window()));
 }
 
+// The question before quitting has no silent answer: Escape and its close box leave it open,
+// and the editor with its edits, until the member says Yes or No.
+TEST_F(QuilletOnScreenTest, TheQuestionBeforeQuittingIgnoresEscapeAndItsCloseBox) {
+  gtk_entry_set_text(GTK_ENTRY(Widget(dialog().TitleEdit)), "時間");
+  struct Steps {
+    platform::gtk::GtkDialogs* dialogs;
+    GtkWidget* editor;
+    ui::Application* app;
+    GtkWidget* box = nullptr;
+    int step = 0;
+    bool editor_open_meanwhile = false;
+  } steps{&dialogs, Window(), &program.app};
+  guint source = g_timeout_add(
+      10,
+      [](gpointer data) -> gboolean {
+        auto* s = static_cast<Steps*>(data);
+        GtkWidget* box = s->dialogs->current();
+        if (!box) return G_SOURCE_CONTINUE;
+        if (s->step == 0) {
+          s->box = box;
+          EXPECT_FALSE(gtk_window_get_deletable(GTK_WINDOW(box)));
+          SendKey(box, GDK_KEY_Escape);
+        } else if (s->step == 1) {
+          EXPECT_EQ(box, s->box) << "the same question, still open";
+          gtk_window_close(GTK_WINDOW(box));
+        } else if (s->step == 2) {
+          EXPECT_EQ(box, s->box);
+          s->editor_open_meanwhile = gtk_widget_get_visible(s->editor) && !s->app->terminated();
+          gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
+        }
+        ++s->step;
+        return G_SOURCE_CONTINUE;
+      },
+      &steps);
+  gtk_window_close(GTK_WINDOW(Window()));
+  EXPECT_TRUE(WaitFor([&] { return program.app.terminated(); }));
+  g_source_remove(source);
+  EXPECT_EQ(steps.step, 3);
+  EXPECT_TRUE(steps.editor_open_meanwhile);
+  EXPECT_FALSE(text::Exists(text::kTeikeiFile)) << "No quits without saving, as before";
+}
+
 // ---------------------------------------------------------------------------------------------
 // The lock file
 
