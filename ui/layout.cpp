@@ -20,28 +20,31 @@ std::vector<Rect> AlignLayout(const Rect& client, const std::vector<LayoutItem>&
     return idx;
   };
 
+  // An aligned control keeps its own height (or width) even where the parent has less room
+  // left, as the form library's did: it is cut off where the parent ends, and has its full size
+  // again when the parent grows. The stretched side takes what is left, at least nothing.
   for (std::size_t i : ordered(Align::Top, [&](std::size_t i) { return items[i].bounds.top; })) {
-    int h = std::min(items[i].bounds.height, std::max(rest.height, 0));
-    out[i] = {rest.left, rest.top, rest.width, h};
+    int h = items[i].bounds.height;
+    out[i] = {rest.left, rest.top, std::max(rest.width, 0), h};
     rest.top += h;
     rest.height -= h;
   }
   for (std::size_t i :
        ordered(Align::Bottom, [&](std::size_t i) { return -items[i].bounds.bottom(); })) {
-    int h = std::min(items[i].bounds.height, std::max(rest.height, 0));
-    out[i] = {rest.left, rest.bottom() - h, rest.width, h};
+    int h = items[i].bounds.height;
+    out[i] = {rest.left, rest.bottom() - h, std::max(rest.width, 0), h};
     rest.height -= h;
   }
   for (std::size_t i : ordered(Align::Left, [&](std::size_t i) { return items[i].bounds.left; })) {
-    int w = std::min(items[i].bounds.width, std::max(rest.width, 0));
-    out[i] = {rest.left, rest.top, w, rest.height};
+    int w = items[i].bounds.width;
+    out[i] = {rest.left, rest.top, w, std::max(rest.height, 0)};
     rest.left += w;
     rest.width -= w;
   }
   for (std::size_t i :
        ordered(Align::Right, [&](std::size_t i) { return -items[i].bounds.right(); })) {
-    int w = std::min(items[i].bounds.width, std::max(rest.width, 0));
-    out[i] = {rest.right() - w, rest.top, w, rest.height};
+    int w = items[i].bounds.width;
+    out[i] = {rest.right() - w, rest.top, w, std::max(rest.height, 0)};
     rest.width -= w;
   }
   for (std::size_t i = 0; i < items.size(); ++i)

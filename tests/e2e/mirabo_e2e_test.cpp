@@ -637,3 +637,61 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace mirabo::e2e
+
+namespace mirabo::e2e {
+namespace {
+
+// Where a control's widget lies in the tool bar's row, and whether all of it lies inside each
+// widget that holds it up to the row, so that none cuts it off.
+struct Placed {
+  int x, y, width, height;
+  bool inside_row;
+  bool operator==(const Placed&) const = default;
+};
+Placed PlaceOf(ui::Control& c, ui::Control& row) {
+  GtkWidget* w = GtkRenderer::WidgetOf(c);
+  GtkWidget* r = GtkRenderer::WidgetOf(row);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(w, r, 0, 0, &x, &y);
+  const int width = gtk_widget_get_allocated_width(w), height = gtk_widget_get_allocated_height(w);
+  bool inside = gtk_widget_get_mapped(w);
+  for (GtkWidget* holder = gtk_widget_get_parent(w); inside && holder;
+       holder = gtk_widget_get_parent(holder)) {
+    int hx = 0, hy = 0;
+    gtk_widget_translate_coordinates(w, holder, 0, 0, &hx, &hy);
+    inside = hx >= 0 && hy >= 0 && hx + width <= gtk_widget_get_allocated_width(holder) &&
+             hy + height <= gtk_widget_get_allocated_height(holder);
+    if (holder == r) break;
+  }
+  return {x, y, width, height, inside};
+}
+
+// The tool bar hidden from the view menu and shown again has every button where it was, whole.
+TEST_F(MiraboE2eTest, TheToolBarHiddenAndShownAgainHasEveryButtonDrawn) {
+  Start("taro");
+  TMain& m = Main();
+  std::vector<ui::Control*> buttons = {m.PageAdd,    m.PageClose, m.cbTabLock,
+                                       m.ShowLogMng, m.NaviBack,  m.NaviNext};
+  for (ui::Button* b : m.TeikeiButtons) buttons.push_back(b);
+  std::vector<Placed> before;
+  for (ui::Control* b : buttons) {
+    before.push_back(PlaceOf(*b, *m.BasePanel));
+    EXPECT_TRUE(before.back().inside_row) << b->name();
+  }
+  // Chosen from the menu twice (the item's widget is asked for each time: it becomes a check
+  // item once it is checked).
+  gtk_menu_item_activate(GTK_MENU_ITEM(GtkRenderer::MenuItemWidgetOf(*m.opBasePanel)));
+  ASSERT_TRUE(PumpUntil([&] { return !gtk_widget_get_mapped(W(*m.PageAdd)); }));
+  gtk_menu_item_activate(GTK_MENU_ITEM(GtkRenderer::MenuItemWidgetOf(*m.opBasePanel)));
+  // Shown, and laid out as the model now says.
+  ASSERT_TRUE(PumpUntil([&] {
+    return gtk_widget_get_mapped(W(*m.PageAdd)) &&
+           gtk_widget_get_allocated_height(W(*m.BasePanel)) == m.BasePanel->height();
+  }));
+  EXPECT_EQ(m.BasePanel->height(), 41);
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    EXPECT_EQ(PlaceOf(*buttons[i], *m.BasePanel), before[i]) << buttons[i]->name();
+}
+
+}  // namespace
+}  // namespace mirabo::e2e

@@ -38,11 +38,43 @@ TEST(AlignLayout, StacksByAlignmentAndOrder) {
   EXPECT_EQ(r[8], (Rect{3, 4, 5, 6}));
 }
 
-TEST(AlignLayout, ItemsLargerThanTheRoomAreCut) {
-  std::vector<Rect> r =
-      ui::AlignLayout({0, 0, 50, 20}, {{Align::Top, {0, 0, 5, 30}}, {Align::Client, {}}});
-  EXPECT_EQ(r[0], (Rect{0, 0, 50, 20}));
-  EXPECT_EQ(r[1], (Rect{0, 20, 50, 0}));
+// An item larger than the room left keeps its size (the parent cuts it off where it ends), so it
+// is whole again when the parent grows; what is stretched gets at least nothing.
+TEST(AlignLayout, ItemsLargerThanTheRoomKeepTheirSize) {
+  std::vector<Rect> r = ui::AlignLayout(
+      {0, 0, 50, 20},
+      {{Align::Top, {0, 0, 5, 30}}, {Align::Client, {}}, {Align::Left, {0, 0, 8, 1}}});
+  EXPECT_EQ(r[0], (Rect{0, 0, 50, 30}));
+  EXPECT_EQ(r[1], (Rect{8, 30, 42, 0}));
+  EXPECT_EQ(r[2], (Rect{0, 30, 8, 0}));
+}
+
+// A top row shown again in a parent that grows back (the tool bar hidden and shown) has its
+// full height and its groups their full height, whatever the order of the two changes.
+TEST(Controls, ARowShownInAParentThatGrowsBackIsWhole) {
+  fake::Scheduler s;
+  ui::Application app(s);
+  ui::Form form(app, "F");
+  form.SetClientSize(300, 200);
+  auto* bar = form.Add<ui::Panel>("Bar");
+  bar->SetBounds({0, 0, 300, 41});
+  bar->SetAlign(Align::Top);
+  auto* row = bar->Add<ui::Panel>("Row");
+  row->SetBounds({0, 0, 300, 41});
+  row->SetAlign(Align::Top);
+  auto* group = row->Add<ui::GroupBox>("Group");
+  group->SetBounds({0, 0, 100, 41});
+  group->SetAlign(Align::Left);
+  for (bool row_first : {true, false}) {
+    SCOPED_TRACE(row_first);
+    row->SetVisible(false);
+    bar->SetHeight(12);
+    if (row_first) row->SetVisible(true);
+    bar->SetHeight(41);
+    row->SetVisible(true);
+    EXPECT_EQ(row->bounds(), (Rect{0, 0, 300, 41}));
+    EXPECT_EQ(group->bounds(), (Rect{0, 0, 100, 41}));
+  }
 }
 
 TEST(Controls, LeftPanelMovedFarRightAndShownAgainLandsAtTheEnd) {
