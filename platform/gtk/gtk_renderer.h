@@ -49,6 +49,10 @@ class GtkRenderer : public ui::Renderer {
   static GtkWidget* WidgetOf(const ui::Control& control);
   // The fixed container a container control places its children in; nullptr for others.
   static GtkWidget* ContainerOf(const ui::Control& control);
+  // The label that shows a tab sheet's caption on its tab.
+  static GtkWidget* TabLabelOf(const ui::TabSheet& sheet);
+  // The row of tabs of a page control whose tabs go on several rows (nullptr for others).
+  static GtkWidget* TabBarOf(const ui::PageControl& pages);
   // The label of a status bar panel.
   static GtkWidget* StatusPanelOf(const ui::StatusBar& bar, int index);
   // The menu item widget of a menu item (nullptr before its menu was built).

@@ -30,14 +30,24 @@ inline bool CanTakeFocus(GtkWidget* w) {
   return found;
 }
 
+// The widget that takes the focus for a control: a page control's own row of tabs where it has
+// one, else the control's widget.
+inline GtkWidget* StopWidget(ui::Control& c) {
+  if (auto* pages = dynamic_cast<ui::PageControl*>(&c))
+    if (GtkWidget* bar = platform::gtk::GtkRenderer::TabBarOf(*pages)) return bar;
+  return platform::gtk::GtkRenderer::WidgetOf(c);
+}
+
 // The controls of `root` that can take the focus now, in the order they were created (depth
 // first: a container's controls come where the container was created).
 inline void FocusableInCreationOrder(ui::Control& root, std::vector<ui::Control*>& out) {
   for (auto& child : root.children()) {
-    GtkWidget* w = platform::gtk::GtkRenderer::WidgetOf(*child);
+    GtkWidget* w = StopWidget(*child);
     const bool usable = w && gtk_widget_is_sensitive(w) && gtk_widget_is_drawable(w);
     // A control that holds others (a page control) can be a stop itself, before them.
-    if (usable && (child->children().empty() ? CanTakeFocus(w) : gtk_widget_get_can_focus(w)))
+    const bool leaf =
+        child->children().empty() || w != platform::gtk::GtkRenderer::WidgetOf(*child);
+    if (usable && (leaf ? CanTakeFocus(w) : gtk_widget_get_can_focus(w)))
       out.push_back(child.get());
     FocusableInCreationOrder(*child, out);
   }
@@ -49,7 +59,7 @@ inline ui::Control* FocusedControl(const std::vector<ui::Control*>& among, GtkWi
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
   ui::Control* found = nullptr;
   for (ui::Control* c : among) {
-    GtkWidget* w = platform::gtk::GtkRenderer::WidgetOf(*c);
+    GtkWidget* w = StopWidget(*c);
     if (focus && (focus == w || gtk_widget_is_ancestor(focus, w))) found = c;
   }
   return found;
@@ -69,7 +79,7 @@ inline std::vector<std::string> TabWalk(ui::Form& form, bool backward = false) {
   gdk_window_focus(gtk_widget_get_window(window), GDK_CURRENT_TIME);
   PumpUntil([&] { return gtk_window_is_active(GTK_WINDOW(window)) == TRUE; }, 5000);
   ui::Control* start = backward ? focusable.back() : focusable.front();
-  gtk_widget_grab_focus(platform::gtk::GtkRenderer::WidgetOf(*start));
+  gtk_widget_grab_focus(StopWidget(*start));
   for (std::size_t i = 0; i < focusable.size(); ++i) {
     // Shift+Tab arrives from the X server as ISO_Left_Tab with the shift state.
     if (i > 0)

@@ -4,7 +4,9 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace e2e {
 
@@ -47,6 +49,30 @@ inline void SendKey(GtkWidget* window, guint keyval, guint state = 0) {
     gdk_event_free(ev);
   }
   g_free(keys);
+}
+
+// Saves a picture of a window into the folder $MIRABO_SHOTS names, once it has been drawn anew;
+// true when saved, or when no folder is named.
+inline bool SaveShot(GtkWidget* win, const std::string& name) {
+  const char* folder = std::getenv("MIRABO_SHOTS");
+  if (!folder) return true;
+  int draws = 0;
+  gulong id = g_signal_connect_after(win, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer n) {
+                                       ++*static_cast<int*>(n);
+                                       return FALSE;
+                                     }),
+                                     &draws);
+  gtk_widget_queue_draw(win);
+  bool drawn = PumpUntil([&] { return draws >= 2; }, 5000);
+  g_signal_handler_disconnect(win, id);
+  GdkWindow* gw = gtk_widget_get_window(win);
+  GdkPixbuf* shot =
+      gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
+  if (!shot) return false;
+  std::string path = std::string(folder) + "/" + name;
+  bool saved = gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
+  return drawn && saved;
 }
 
 }  // namespace e2e

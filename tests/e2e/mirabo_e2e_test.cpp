@@ -8,12 +8,14 @@
 #include <webkit2/webkit2.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "browser/OnlStatForm.h"
 #include "tests/e2e/focus_order.h"
 #include "tests/e2e/mirabo_harness.h"
+#include "tests/e2e/xtest_pointer.h"
 
 namespace mirabo::e2e {
 namespace {
@@ -691,6 +693,99 @@ TEST_F(MiraboE2eTest, TheToolBarHiddenAndShownAgainHasEveryButtonDrawn) {
   EXPECT_EQ(m.BasePanel->height(), 41);
   for (std::size_t i = 0; i < buttons.size(); ++i)
     EXPECT_EQ(PlaceOf(*buttons[i], *m.BasePanel), before[i]) << buttons[i]->name();
+}
+
+// With the most tabs a member can open, every tab shows, on as many rows as it takes, and each
+// can be picked with the mouse and with the keyboard; assistive technologies see a page tab list.
+TEST_F(MiraboE2eTest, ThirtyTwoTabsAllShowOnRowsAndEachCanBePicked) {
+  Start("taro");
+  TMain& m = Main();
+  while (UsedSlots() < TMain::kPageLimit) gtk_button_clicked(GTK_BUTTON(W(*m.PageAdd)));
+  ASSERT_EQ(m.ScreenTab->PageCount(), TMain::kPageLimit);
+  GtkWidget* window = W(m);
+  GtkWidget* bar = GtkRenderer::TabBarOf(*m.ScreenTab);
+  ASSERT_NE(bar, nullptr);
+  auto tab_of = [&](int i) {
+    return gtk_widget_get_parent(GtkRenderer::TabLabelOf(*m.ScreenTab->Page(i)));
+  };
+  // The pages arrive and name their tabs.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (int i = 0; i < TMain::kPageLimit; ++i)
+          if (m.ScreenTab->Page(i)->caption().empty()) return false;
+        return true;
+      },
+      30000));
+  // Every tab whole inside the window, in at least three rows.
+  ASSERT_TRUE(PumpUntil([&] {
+    for (int i = 0; i < TMain::kPageLimit; ++i)
+      if (!gtk_widget_get_mapped(tab_of(i)) || gtk_widget_get_allocated_width(tab_of(i)) <= 1)
+        return false;
+    return true;
+  }));
+  std::set<int> rows;
+  for (int i = 0; i < TMain::kPageLimit; ++i) {
+    GtkWidget* tab = tab_of(i);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(tab, window, 0, 0, &x, &y);
+    EXPECT_GE(x, 0) << i;
+    EXPECT_LE(x + gtk_widget_get_allocated_width(tab), gtk_widget_get_allocated_width(window)) << i;
+    EXPECT_LE(y + gtk_widget_get_allocated_height(tab), gtk_widget_get_allocated_height(window))
+        << i;
+    rows.insert(y);
+  }
+  EXPECT_GE(rows.size(), 3u);
+  EXPECT_EQ(TabLabel(*m.TabSheetHobnest), "ホブネスト");
+  EXPECT_EQ(TabLabel(*m.TabSheetMyHome), "マイホーム");
+
+  // Assistive technologies see a page tab list of 32 page tabs, named and one selected.
+  AtkObject* list = gtk_widget_get_accessible(bar);
+  EXPECT_EQ(atk_object_get_role(list), ATK_ROLE_PAGE_TAB_LIST);
+  ASSERT_EQ(atk_object_get_n_accessible_children(list), TMain::kPageLimit);
+  for (int i = 0; i < TMain::kPageLimit; ++i) {
+    AtkObject* tab = atk_object_ref_accessible_child(list, i);
+    EXPECT_EQ(atk_object_get_role(tab), ATK_ROLE_PAGE_TAB) << i;
+    EXPECT_EQ(std::string(atk_object_get_name(tab) ? atk_object_get_name(tab) : ""),
+              U(m.ScreenTab->Page(i)->caption()))
+        << i;
+    AtkStateSet* states = atk_object_ref_state_set(tab);
+    EXPECT_EQ(atk_state_set_contains_state(states, ATK_STATE_SELECTED) == TRUE,
+              m.ScreenTab->Page(i) == m.ScreenTab->active_page())
+        << i;
+    g_object_unref(states);
+    g_object_unref(tab);
+  }
+  EXPECT_TRUE(::e2e::SaveShot(window, "mirabo-32-tabs.png"));
+
+  // Each tab picked by a click of the mouse becomes the page shown.
+  GdkDevice* mouse =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(window)));
+  int home_x = 0, home_y = 0;
+  gdk_device_get_position(mouse, nullptr, &home_x, &home_y);
+  for (int i : {TMain::kPageLimit - 1, 0, 17, 1, 30}) {
+    SCOPED_TRACE(i);
+    GtkWidget* tab = tab_of(i);
+    int x = 0, y = 0, ox = 0, oy = 0;
+    gtk_widget_translate_coordinates(tab, window, gtk_widget_get_allocated_width(tab) / 2,
+                                     gtk_widget_get_allocated_height(tab) / 2, &x, &y);
+    gdk_window_get_origin(gtk_widget_get_window(window), &ox, &oy);
+    ::e2e::MovePointer(ox + x, oy + y);
+    ::e2e::ClickButton();
+    EXPECT_TRUE(PumpUntil([&] { return m.ScreenTab->active_page() == m.ScreenTab->Page(i); }));
+    EXPECT_TRUE(PumpUntil([&] { return NotebookShows(*m.ScreenTab->Page(i)); }));
+  }
+  ::e2e::MovePointer(home_x, home_y);
+
+  // And with the keyboard: from the first tab, the right arrow moves along every tab.
+  m.ScreenTab->SetActivePage(m.TabSheetHobnest);
+  gtk_window_present(GTK_WINDOW(window));
+  gdk_window_focus(gtk_widget_get_window(window), GDK_CURRENT_TIME);
+  gtk_widget_grab_focus(tab_of(0));
+  for (int i = 1; i < TMain::kPageLimit; ++i) {
+    ::e2e::SendKey(window, GDK_KEY_Right);
+    ASSERT_TRUE(PumpUntil([&] { return m.ScreenTab->active_page() == m.ScreenTab->Page(i); }, 2000))
+        << i;
+  }
 }
 
 }  // namespace

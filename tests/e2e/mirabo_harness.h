@@ -338,11 +338,10 @@ class MiraboE2eTest : public ::testing::Test {
   GtkWidget* W(const ui::Control& c) { return GtkRenderer::WidgetOf(c); }
   std::string U(const std::string& sjis) { return text::ToUtf8(sjis); }
 
-  // The caption of a tab as the notebook shows it (UTF-8).
+  // The caption of a tab as its tab shows it (UTF-8).
   std::string TabLabel(const ui::TabSheet& sheet) {
-    GtkWidget* notebook = W(*Main().ScreenTab);
-    GtkWidget* label = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), W(sheet));
-    return label && GTK_IS_LABEL(label) ? gtk_label_get_text(GTK_LABEL(label)) : "";
+    GtkWidget* label = GtkRenderer::TabLabelOf(sheet);
+    return label ? gtk_label_get_text(GTK_LABEL(label)) : "";
   }
   // The page the notebook shows, as the model's sheet.
   bool NotebookShows(const ui::TabSheet& sheet) {

@@ -169,27 +169,9 @@ class PresenceE2eTest : public ::testing::Test {
 
   // Saves a picture of a form's window into $MIRABO_SHOTS, once it has been drawn.
   static void Shot(ui::Form& form, const std::string& name) {
-    const char* folder = std::getenv("MIRABO_SHOTS");
-    if (!folder) return;
     GtkWidget* win = GtkRenderer::WidgetOf(form);
     ASSERT_NE(win, nullptr);
-    int draws = 0;
-    gulong id =
-        g_signal_connect_after(win, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer n) {
-                                 ++*static_cast<int*>(n);
-                                 return FALSE;
-                               }),
-                               &draws);
-    gtk_widget_queue_draw(win);
-    EXPECT_TRUE(WaitFor([&] { return draws >= 2; }, 5000));
-    g_signal_handler_disconnect(win, id);
-    GdkWindow* gw = gtk_widget_get_window(win);
-    GdkPixbuf* shot =
-        gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
-    ASSERT_NE(shot, nullptr);
-    std::string path = std::string(folder) + "/" + name;
-    EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
-    g_object_unref(shot);
+    EXPECT_TRUE(::e2e::SaveShot(win, name));
   }
 
   // Moves the pointer by XTest, remembering where it was at the first move.

@@ -12,6 +12,13 @@ void MovePointer(int x, int y) {
   XFlush(dpy);
 }
 
+void ClickButton() {
+  Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XFlush(dpy);
+}
+
 void WarpPointer(int x, int y) {
   Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
   XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);

@@ -6,6 +6,9 @@ namespace e2e {
 
 void MovePointer(int x, int y);
 
+// Presses and releases the first mouse button where the pointer is, as a real click does.
+void ClickButton();
+
 // Moves the pointer as a program does (XWarpPointer): no device moved, so no raw motion.
 void WarpPointer(int x, int y);
 
