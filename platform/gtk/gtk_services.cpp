@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "platform/gtk/gtk_renderer.h"
-#include "text/files.h"
 #include "text/sjis.h"
 
 namespace platform::gtk {
@@ -382,17 +381,15 @@ std::vector<std::string> SplitParameters(std::string_view s) {
 }
 
 bool DesktopShell::Open(const std::string& target, const std::string& parameters) {
-  // Shift-JIS may hold a backslash byte inside a character: convert before reading the path.
-  std::string utf8 = text::ToUtf8(target);
-  if (utf8.empty()) return false;
-  std::string local = text::LocalPath(utf8);
-  if (g_file_test(local.c_str(), G_FILE_TEST_IS_REGULAR) &&
-      g_file_test(local.c_str(), G_FILE_TEST_IS_EXECUTABLE)) {
-    gchar* abs = g_canonicalize_filename(local.c_str(), nullptr);
+  if (target.empty()) return false;
+  // A file name is the file system's already; only an address is the system's text.
+  if (g_file_test(target.c_str(), G_FILE_TEST_IS_REGULAR) &&
+      g_file_test(target.c_str(), G_FILE_TEST_IS_EXECUTABLE)) {
+    gchar* abs = g_canonicalize_filename(target.c_str(), nullptr);
     std::vector<std::string> args = SplitParameters(text::ToUtf8(parameters));
     std::vector<gchar*> argv;
     argv.push_back(abs);
-    argv.push_back(const_cast<gchar*>(local.c_str()));
+    argv.push_back(const_cast<gchar*>(target.c_str()));
     for (auto& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
     argv.push_back(nullptr);
     GError* err = nullptr;
@@ -403,14 +400,14 @@ bool DesktopShell::Open(const std::string& target, const std::string& parameters
     return ok;
   }
   std::string uri;
-  if (g_file_test(local.c_str(), G_FILE_TEST_EXISTS)) {
-    gchar* abs = g_canonicalize_filename(local.c_str(), nullptr);
+  if (g_file_test(target.c_str(), G_FILE_TEST_EXISTS)) {
+    gchar* abs = g_canonicalize_filename(target.c_str(), nullptr);
     gchar* u = g_filename_to_uri(abs, nullptr, nullptr);
     if (u) uri = u;
     g_free(u);
     g_free(abs);
-  } else if (g_uri_peek_scheme(utf8.c_str())) {
-    uri = utf8;
+  } else if (std::string address = text::ToUtf8(target); g_uri_peek_scheme(address.c_str())) {
+    uri = address;
   }
   if (uri.empty()) return false;
   GError* err = nullptr;

@@ -138,8 +138,9 @@ class RecordingPower : public platform::Power {
 
 // A target naming an existing program file is started with the parameters (split as a Windows
 // command line) in the current folder; anything else (an address, a document) opens with the
-// desktop's default application. Targets and parameters are Shift-JIS; stored Windows paths
-// ("AddIn\\006Quillet\\Quillet.exe") name the local program.
+// desktop's default application. A file is named as the file system names it (the program
+// turns stored paths into file names with text::LocalPath); addresses and parameters are the
+// system's Shift-JIS text.
 class DesktopShell : public platform::Shell {
  public:
   bool Open(const std::string& target, const std::string& parameters) override;
@@ -150,7 +151,7 @@ class DesktopShell : public platform::Shell {
 class RecordingShell : public platform::Shell {
  public:
   struct Call {
-    std::string target, parameters;  // Shift-JIS, as asked
+    std::string target, parameters;  // as asked
     bool operator==(const Call&) const = default;
   };
   bool Open(const std::string& target, const std::string& parameters) override;
