@@ -50,7 +50,7 @@ void TMain::DoLoadAddInExecute() {
     }
     if (!text::Exists(picture) || !IsPictureFile(picture)) {
       // The picture cannot be loaded: say so, and the scan ends at this add-in.
-      prog_.platform.dialogs.MessageBox(text::ToSjis(picture) + " を読み込めません。"_sj, "Mirabo");
+      prog_.platform.dialogs.MessageBox(text::ToSjis(picture) + " を読み込めません。"_sj, kTitle);
       return;
     }
 

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 
 #include <ctime>
+#include <exception>
+#include <utility>
 
 #include "platform/gtk/gtk_renderer.h"
 #include "text/sjis.h"
@@ -17,11 +19,23 @@ namespace {
 struct Tick {
   std::function<void()> fn;
   std::shared_ptr<std::set<unsigned>> ids;
+  GlibScheduler* scheduler;
   unsigned id = 0;
 };
 
 gboolean FireTick(gpointer data) {
-  static_cast<Tick*>(data)->fn();
+  auto* t = static_cast<Tick*>(data);
+  GlibScheduler* scheduler = t->scheduler;
+  if (!scheduler->running()) {
+    t->fn();
+    return G_SOURCE_CONTINUE;
+  }
+  // GLib's loop is C: an exception must not pass through it.
+  try {
+    t->fn();
+  } catch (...) {
+    scheduler->Escaped(std::current_exception());
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -45,7 +59,7 @@ GlibScheduler::~GlibScheduler() {
 }
 
 int GlibScheduler::AddTimer(int interval_ms, std::function<void()> tick) {
-  auto* t = new Tick{std::move(tick), ids_, 0};
+  auto* t = new Tick{std::move(tick), ids_, this, 0};
   t->id = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::max(interval_ms, 0)),
                              FireTick, t, DropTick);
   ids_->insert(t->id);
@@ -69,6 +83,12 @@ void GlibScheduler::Run() {
   g_main_loop_run(loop);
   if (!loops_.empty() && loops_.back() == loop) loops_.pop_back();
   g_main_loop_unref(loop);
+  if (escaped_ && loops_.empty()) std::rethrow_exception(std::exchange(escaped_, nullptr));
+}
+
+void GlibScheduler::Escaped(std::exception_ptr exception) {
+  if (!escaped_) escaped_ = exception;  // the first one says what went wrong
+  for (GMainLoop* loop : loops_) g_main_loop_quit(loop);
 }
 
 void GlibScheduler::Quit() {
@@ -130,14 +150,13 @@ int RunModal(GtkWidget* dialog, GtkWidget*& current) {
   return response;
 }
 
-}  // namespace
-
-Answer GtkDialogs::MessageBox(const std::string& text, const std::string& caption,
-                              Buttons buttons) {
-  GtkWindow* parent = ActiveWindow();
+// A message box of a kind (a plain one, or an error box), run modally.
+Answer RunMessageBox(GtkMessageType kind, const std::string& text, const std::string& caption,
+                     Buttons buttons, GtkWidget*& current) {
+  GtkWindow* parent = GtkDialogs::ActiveWindow();
   GtkWidget* d = gtk_message_dialog_new(
-      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", text::ToUtf8(text).c_str());
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), kind,
+      GTK_BUTTONS_NONE, "%s", text::ToUtf8(text).c_str());
   gtk_window_set_title(GTK_WINDOW(d), text::ToUtf8(caption).c_str());
   gtk_window_set_position(GTK_WINDOW(d),
                           parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
@@ -157,7 +176,7 @@ Answer GtkDialogs::MessageBox(const std::string& text, const std::string& captio
       gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_YES);
       break;
   }
-  int r = RunModal(d, current_);
+  int r = RunModal(d, current);
   gtk_widget_destroy(d);
   switch (r) {
     case GTK_RESPONSE_OK:
@@ -179,6 +198,17 @@ Answer GtkDialogs::MessageBox(const std::string& text, const std::string& captio
       }
   }
   return Answer::Cancel;
+}
+
+}  // namespace
+
+Answer GtkDialogs::MessageBox(const std::string& text, const std::string& caption,
+                              Buttons buttons) {
+  return RunMessageBox(GTK_MESSAGE_OTHER, text, caption, buttons, current_);
+}
+
+void GtkDialogs::ShowException(const std::string& message, const std::string& title) {
+  RunMessageBox(GTK_MESSAGE_ERROR, message, title, Buttons::Ok, current_);
 }
 
 std::string GtkDialogs::InputBox(const std::string& caption, const std::string& prompt,

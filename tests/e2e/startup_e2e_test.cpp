@@ -1,19 +1,26 @@
 // Mirabo's start on the real backend in folders of damaged and missing files, with every box
-// it shows held up a while and answered as a member answers it.
+// it shows held up a while and answered as a member answers it, and a start that fails: the
+// failure is shown in an error box and the program ends with a non-zero status.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/gtk/gtk_platform.h"
+#include "template-editor/program.h"
 #include "tests/e2e/mirabo_harness.h"
+#include "ui/timer.h"
 
 namespace mirabo::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::gtk::RealPlatform;
 
 void Put(const std::string& path, const std::string& bytes) {
   fs::path parent = fs::path(path).parent_path();
@@ -117,6 +124,86 @@ TEST_F(StartupE2eTest, DamagedFoldersStartRunAndClose) {
     program.reset();
     real.reset();
     fs::current_path(folder.parent_path());
+  }
+}
+
+// A browser factory that can make no browser, as when the engine cannot start.
+class NoBrowsers : public platform::BrowserFactory {
+ public:
+  std::unique_ptr<platform::BrowserEngine> Create(platform::BrowserEngine*) override {
+    return nullptr;
+  }
+};
+
+// A start that fails is shown, as the framework shows an exception, in an error box with the
+// exception's message and the application's title; the status is then 1. Each program is
+// started through the entry its main() uses.
+TEST_F(StartupE2eTest, StartUpFailureIsShownInAnErrorBox) {
+  NoBrowsers none;
+  platform::gtk::RecordingShell shell;
+  struct Case {
+    const char* name;
+    const char* title;
+    std::function<void(RealPlatform&)> program;
+    std::string message;  // empty: the program ends well and shows nothing
+  };
+  const Case cases[] = {
+      {"Mirabo without a browser engine", kTitle,
+       [&](RealPlatform& real) {
+         platform::Platform p{real.scheduler(), real.clock(),    real.dialogs(), none, shell,
+                              real.pointer(),   &real.renderer()};
+         Program program(p, text::LoadHosts());
+         program.Run();
+       },
+       "the browser control cannot be created"},
+      {"Quillet without its single-instance marker", quillet::kTitle,
+       [&](RealPlatform& real) {
+         platform::Platform p{real.scheduler(), real.clock(),    real.dialogs(), none, shell,
+                              real.pointer(),   &real.renderer()};
+         quillet::Program program(p, "0");
+         program.Run();
+       },
+       "Quillet needs the platform's single-instance service"},
+      {"a tick of the loop that fails, as the start-up tick may", kTitle,
+       [](RealPlatform& real) {
+         ui::Timer start(real.scheduler(), "InitTimer", 20, true);
+         start.OnTimer = [] { throw std::runtime_error("the tick failed"); };
+         real.scheduler().Run();
+       },
+       "the tick failed"},
+      {"a program that ends well", kTitle, [](RealPlatform&) {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<BoxAnswerer> boxes;
+    GtkMessageType kind = GTK_MESSAGE_OTHER;
+    int argc = 1;
+    char name[] = "mirabo";
+    char* args[] = {name, nullptr};
+    char** argv = args;
+    const int status = platform::gtk::RunProgram(argc, argv, c.title, [&](RealPlatform& real) {
+      // Boxes are answered from the start, whatever the program gets to.
+      boxes = std::make_unique<BoxAnswerer>(real.dialogs());
+      boxes->answer = [&](GtkWidget* dialog, GtkWidget*) {
+        g_object_get(dialog, "message-type", &kind, nullptr);
+        BoxAnswerer::Press(dialog, GTK_RESPONSE_OK);
+      };
+      c.program(real);
+    });
+    ASSERT_NE(boxes, nullptr);
+    if (c.message.empty()) {
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(boxes->seen.empty());
+    } else {
+      EXPECT_EQ(status, 1);
+      ASSERT_EQ(boxes->seen.size(), 1u);
+      EXPECT_EQ(boxes->seen[0].title, c.title);
+      EXPECT_EQ(boxes->seen[0].text, c.message);
+      EXPECT_EQ(kind, GTK_MESSAGE_ERROR);
+    }
+    // The loop is whole again: nothing of GLib's dispatch was left behind.
+    EXPECT_EQ(g_main_depth(), 0);
+    boxes.reset();
   }
 }
 
