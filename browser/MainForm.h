@@ -114,7 +114,8 @@ class TMain : public ui::Form {
 
   // --- the add-in strip ---
   struct AddInEntry {
-    std::string Path;   // what the shell opens
+    // What the shell opens, as addin.txt stores it: text::LocalPath gives its file name.
+    std::string Path;
     std::string Param;  // its parameters
   };
   std::vector<AddInEntry> AddInEntries;  // index = the button's tag

@@ -14,7 +14,7 @@ using namespace text::literals;
 
 Program::Program(platform::Platform p, text::Hosts h)
     : platform(p), hosts(std::move(h)), app(p.scheduler, p.renderer) {
-  app.title = "Mirabo";
+  app.title = kTitle;
   app.help_file = "Mirabo公式ガイドブック.hlp"_sj;
   Main = std::make_unique<TMain>(*this);
   app.SetMainForm(Main.get());

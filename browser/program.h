@@ -17,6 +17,9 @@ class TVisit;
 class TOnlStat;
 class TPowerOff;
 
+// The application's title.
+inline constexpr char kTitle[] = "Mirabo";
+
 class Program {
  public:
   // Process start: the application's title and help file, then the six forms in their order.

@@ -60,7 +60,9 @@ class Shell {
  public:
   virtual ~Shell() = default;
   // Starts a program with parameters in the current folder, or opens anything else (an
-  // address, a document) with the desktop's default application. false when it failed.
+  // address, a document) with the desktop's default application. false when it failed. A
+  // program or document is given by its file name (text::FileName, as text::LocalPath makes it
+  // from a stored path); an address and the parameters are the system's text.
   virtual bool Open(const std::string& target, const std::string& parameters) = 0;
 };
 

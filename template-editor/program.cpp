@@ -33,7 +33,7 @@ int PageFromParameters(std::string_view parameters) {
 
 Program::Program(platform::Platform p, std::string_view parameters)
     : platform(p), app(p.scheduler, p.renderer) {
-  app.title = "Quillet";
+  app.title = kTitle;
   if (!platform.single_instance) {
     throw std::invalid_argument("Quillet needs the platform's single-instance service");
   }

@@ -14,6 +14,9 @@ namespace quillet {
 
 class EditorDialog;
 
+// The application's title.
+inline constexpr char kTitle[] = "Quillet";
+
 // The name of the marker that keeps a second copy from starting.
 inline constexpr char kMarkerName[] = "QUILLET FOR MIRABO";
 

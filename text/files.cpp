@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "text/sjis.h"
+
 namespace text {
 namespace {
 
@@ -75,7 +77,7 @@ bool EndsWithExe(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> ReadHead(const std::string& path, std::size_t max_bytes) {
+std::optional<std::string> ReadHead(const FileName& path, std::size_t max_bytes) {
   std::optional<std::string> bytes = ReadUpTo(path, max_bytes);
   if (bytes) {
     std::string::size_type nul = bytes->find('\0');
@@ -84,11 +86,11 @@ std::optional<std::string> ReadHead(const std::string& path, std::size_t max_byt
   return bytes;
 }
 
-std::optional<std::string> ReadAll(const std::string& path) {
+std::optional<std::string> ReadAll(const FileName& path) {
   return ReadUpTo(path, static_cast<std::size_t>(-1));
 }
 
-bool WriteAtomic(const std::string& path, std::string_view bytes, unsigned mode) {
+bool WriteAtomic(const FileName& path, std::string_view bytes, unsigned mode) {
   if (path.empty()) return false;
   std::string temp;
   int fd = -1;
@@ -107,16 +109,18 @@ bool WriteAtomic(const std::string& path, std::string_view bytes, unsigned mode)
   return ok;
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const FileName& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool Remove(const FileName& path) { return ::unlink(path.c_str()) == 0; }
 
-std::string LocalPath(std::string_view stored) {
-  std::string local(stored);
+FileName LocalPath(std::string_view stored, const FileName& folder) {
+  // Characters first: only then is a 0x5C byte known to be a backslash of its own.
+  FileName local = ToUtf8(stored);
   std::replace(local.begin(), local.end(), '\\', '/');
+  if (!folder.empty()) local = folder + "/" + local;
   if (EndsWithExe(local) && !Exists(local)) {
     std::string bare = local.substr(0, local.size() - 4);
     if (!bare.empty() && bare.back() != '/' && Exists(bare)) return bare;
@@ -128,10 +132,10 @@ std::string LocalPath(std::string_view stored) {
 
 namespace text {
 
-std::optional<std::vector<std::string>> ListFolder(const std::string& path) {
+std::optional<std::vector<FileName>> ListFolder(const FileName& path) {
   DIR* dir = opendir(path.c_str());
   if (!dir) return std::nullopt;
-  std::vector<std::string> names;
+  std::vector<FileName> names;
   while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
   closedir(dir);
   return names;

@@ -1,4 +1,9 @@
 // Byte-exact file access in the working folder.
+//
+// Two kinds of path meet here. A stored path is the system's own text, as its files hold it:
+// Shift-JIS, in Windows form ("AddIn\\006Quillet\\Quillet.exe"). A file name is what the file
+// system calls a file: UTF-8 here, with '/' between folders, as the folder listing gives it and
+// as every function below takes it. LocalPath is the one way from the first to the second.
 #pragma once
 
 #include <optional>
@@ -8,30 +13,37 @@
 
 namespace text {
 
+// A name as the file system has it (see above); never a stored path.
+using FileName = std::string;
+
 // The first max_bytes bytes of a file, cut at the first NUL byte, as the original's fixed-size
 // buffer reads did. nullopt when the file cannot be opened or read.
-std::optional<std::string> ReadHead(const std::string& path, std::size_t max_bytes);
+std::optional<std::string> ReadHead(const FileName& path, std::size_t max_bytes);
 
 // The whole file; nullopt when it cannot be read.
-std::optional<std::string> ReadAll(const std::string& path);
+std::optional<std::string> ReadAll(const FileName& path);
 
 // Replaces the file whole: the bytes are written beside it and renamed over it, so no reader
 // ever sees half a file. The file ends up with mode (less the umask) whether it is created or
 // replaced (0600 for files holding secrets). false when anything failed; the old file is then
 // left as it was and no temporary file stays behind.
-bool WriteAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+bool WriteAtomic(const FileName& path, std::string_view bytes, unsigned mode = 0644);
+
+// The names in a folder in the order the system lists them, "." and ".." included; nullopt when
+// it cannot be listed. They are file names, whatever bytes the file system holds.
+std::optional<std::vector<FileName>> ListFolder(const FileName& path);
 
 // Whether path names something other than a folder, as the original's file existence test did.
-// The names in a folder in the order the system lists them, "." and ".." included; nullopt when
-// it cannot be listed.
-std::optional<std::vector<std::string>> ListFolder(const std::string& path);
-
-bool Exists(const std::string& path);
+bool Exists(const FileName& path);
 // Deletes the file; false when it could not be deleted (or was not there).
-bool Remove(const std::string& path);
+bool Remove(const FileName& path);
 
-// A stored Windows-style path ("AddIn\\006Quillet\\Quillet.exe") as a local path: backslashes
-// become folder separators, and "X.exe" names "X" when only that exists.
-std::string LocalPath(std::string_view stored);
+// A stored path as the file name it stands for. The text becomes UTF-8 character by character
+// before anything else is read from it, so a Shift-JIS character whose second byte is 0x5C
+// ("ソ", "表", "能") stays whole; then each backslash becomes a folder separator, and "X.exe"
+// names "X" when only that exists. A folder (a file name, such as an add-in's folder as the
+// listing gave it) goes in front of the stored path, as the original joined an add-in's folder
+// and the names in its addin.txt; without one the name is in the working folder.
+FileName LocalPath(std::string_view stored, const FileName& folder = {});
 
 }  // namespace text

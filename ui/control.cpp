@@ -231,8 +231,8 @@ void Edit::SetReadOnly(bool on) {
   Changed(Prop::ReadOnly);
 }
 
-void Image::SetPicture(const std::string& path) {
-  picture_ = path;
+void Image::SetPicture(const std::string& file_name) {
+  picture_ = file_name;
   Changed(Prop::Items);
 }
 

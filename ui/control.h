@@ -297,8 +297,10 @@ class Memo : public Edit {
 class Image : public Control {
  public:
   Image(Control* parent, std::string name) : Control(parent, Kind::Image, std::move(name)) {}
-  const std::string& picture() const { return picture_; }  // a file path; empty: none
-  void SetPicture(const std::string& path);
+  // The picture's file, as the file system names it (text::FileName, not the system's
+  // Shift-JIS text); empty: none.
+  const std::string& picture() const { return picture_; }
+  void SetPicture(const std::string& file_name);
 
  private:
   std::string picture_;

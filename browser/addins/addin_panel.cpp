@@ -29,26 +29,28 @@ bool IsPictureFile(const std::string& path) {
 }  // namespace
 
 void TMain::DoLoadAddInExecute() {
-  std::optional<std::vector<std::string>> names = text::ListFolder(kAddInFolder);
+  // The listing gives file names; the names inside addin.txt are stored paths, which
+  // text::LocalPath turns into file names inside their add-in's folder.
+  std::optional<std::vector<text::FileName>> names = text::ListFolder(kAddInFolder);
   if (!names) return;
-  const std::string default_icon = text::LocalPath("AddIn\\default.ico");
-  for (const std::string& name : *names) {
+  const text::FileName default_icon = text::LocalPath("AddIn\\default.ico");
+  for (const text::FileName& name : *names) {
     if (static_cast<int>(AddInEntries.size()) >= kMaxAddIns) break;
     // Every entry is tried as a folder, "." and ".." too, as the original scan did.
-    const std::string folder = std::string(kAddInFolder) + "/" + name;
+    const text::FileName folder = std::string(kAddInFolder) + "/" + name;
     std::optional<std::string> text = text::ReadHead(folder + "/addin.txt", 1024);
     if (!text) continue;
     const AddInFile file = ParseAddInFile(*text);
     const int k = static_cast<int>(AddInEntries.size());
 
-    std::string picture = default_icon;
+    text::FileName picture = default_icon;
     if (file.icon) {
-      std::string icon = text::LocalPath(folder + "\\" + *file.icon);
+      text::FileName icon = text::LocalPath(*file.icon, folder);
       if (text::Exists(icon)) picture = icon;
     }
     if (!text::Exists(picture) || !IsPictureFile(picture)) {
       // The picture cannot be loaded: say so, and the scan ends at this add-in.
-      prog_.platform.dialogs.MessageBox(picture + " "_sj + "を読み込めません。"_sj, "Mirabo");
+      prog_.platform.dialogs.MessageBox(text::ToSjis(picture) + " を読み込めません。"_sj, kTitle);
       return;
     }
 

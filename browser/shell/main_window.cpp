@@ -23,7 +23,10 @@ using ui::Place;
 
 TMain::TMain(Program& p)
     : ui::Form(p.app, "Main"),
-      IdleTimer(p.platform.scheduler, "IdleTimer", 60, true),
+      // The page watcher waits for the start-up tick, which switches it on: its checks reach
+      // the forms made after this one and the member's ID. A box shown while the window is
+      // being created runs a nested loop, in which a running watcher would tick.
+      IdleTimer(p.platform.scheduler, "IdleTimer", 60, false),
       versionCheckTimer(p.platform.scheduler, "versionCheckTimer", 6000000, true),
       IconActionTimer(p.platform.scheduler, "IconActionTimer", 5, false),
       WalkTimer(p.platform.scheduler, "WalkTimer", 2000, false),
@@ -315,6 +318,7 @@ void TMain::InitTimerTimer() {
   actions().Find("DoLoadConfig")->Execute();
   // The version check and the visit list join here with their features.
   prog_.OnlStat->LoadSettings();
+  // Everything the page watcher looks at is there now.
   IdleTimer.SetEnabled(true);
   InitTimer.reset();
 }

@@ -55,7 +55,7 @@ bool TMain::HandleAppMessage(const ui::KeyMessage& key) {
 
 void TMain::F1Click(int tag) {
   if (tag < 0 || tag > 5) return;
-  const std::string editor = text::LocalPath("AddIn\\006Quillet\\Quillet.exe");
+  const text::FileName editor = text::LocalPath("AddIn\\006Quillet\\Quillet.exe");
   if (!text::Exists(editor)) {
     prog_.platform.dialogs.MessageBox("定型文エディタが存在しない為、編集する事はできません。"_sj,
                                       "確認"_sj);

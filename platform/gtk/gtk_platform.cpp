@@ -2,9 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/gtk/webkit_engine.h"
+#include "text/sjis.h"
 
 namespace platform::gtk {
 
@@ -54,5 +56,33 @@ RealPlatform::RealPlatform(int* argc, char*** argv, ShellKind shell, const std::
 }
 
 RealPlatform::~RealPlatform() = default;
+
+int RealPlatform::Run(const std::string& title, const std::function<void()>& program) {
+  std::string message;
+  try {
+    program();
+    return 0;
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+    message = "unknown exception";
+  }
+  // The program is gone by now, its windows with it. Messages come from the C++ and C
+  // libraries and from our own code, in UTF-8.
+  dialogs_.ShowException(text::ToSjis(message), title);
+  return 1;
+}
+
+int RunProgram(int& argc, char**& argv, const std::string& title,
+               const std::function<void(RealPlatform&)>& program) {
+  std::unique_ptr<RealPlatform> real;
+  try {
+    real = std::make_unique<RealPlatform>(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
+    return 1;
+  }
+  return real->Run(title, [&] { program(*real); });
+}
 
 }  // namespace platform::gtk

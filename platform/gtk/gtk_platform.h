@@ -4,6 +4,7 @@
 // desktop and nothing is ever switched off.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,12 @@ class RealPlatform {
   RealPlatform& operator=(const RealPlatform&) = delete;
 
   platform::Platform& platform() { return platform_; }
+
+  // Runs a program on this platform: its start (the forms made) and its loop. An exception that
+  // escapes either is shown as the framework shows one (GtkDialogs::ShowException, captioned
+  // with the application's title), since a member who started the program from the desktop
+  // sees no standard error. The process's exit status: 0, or 1 after such a failure.
+  int Run(const std::string& title, const std::function<void()>& program);
 
   GlibScheduler& scheduler() { return scheduler_; }
   RealClock& clock() { return clock_; }
@@ -65,5 +72,11 @@ class RealPlatform {
   std::unique_ptr<GtkRenderer> renderer_;
   platform::Platform platform_;
 };
+
+// A program's entry: the real platform made from main()'s arguments and the program run on it
+// (RealPlatform::Run). Without a display there is nowhere to show a box; that failure goes to
+// standard error. The process's exit status.
+int RunProgram(int& argc, char**& argv, const std::string& title,
+               const std::function<void(RealPlatform&)>& program);
 
 }  // namespace platform::gtk

@@ -640,12 +640,12 @@ class ImagePeer : public Peer {
 
  private:
   void LoadPicture() {
-    const std::string& path = static_cast<ui::Image&>(c_).picture();
+    // A file name already, as GLib takes it: no text conversion.
+    const std::string& file = static_cast<ui::Image&>(c_).picture();
     const ui::Rect& b = c_.bounds();
     GdkPixbuf* pix = nullptr;
-    if (!path.empty() && b.width > 0 && b.height > 0)
-      pix =
-          gdk_pixbuf_new_from_file_at_scale(Utf8(path).c_str(), b.width, b.height, FALSE, nullptr);
+    if (!file.empty() && b.width > 0 && b.height > 0)
+      pix = gdk_pixbuf_new_from_file_at_scale(file.c_str(), b.width, b.height, FALSE, nullptr);
     gtk_image_set_from_pixbuf(GTK_IMAGE(image_), pix);
     if (pix) g_object_unref(pix);
   }

@@ -4,9 +4,10 @@
 #include <gtk/gtk.h>
 
 #include <ctime>
+#include <exception>
+#include <utility>
 
 #include "platform/gtk/gtk_renderer.h"
-#include "text/files.h"
 #include "text/sjis.h"
 
 namespace platform::gtk {
@@ -18,11 +19,23 @@ namespace {
 struct Tick {
   std::function<void()> fn;
   std::shared_ptr<std::set<unsigned>> ids;
+  GlibScheduler* scheduler;
   unsigned id = 0;
 };
 
 gboolean FireTick(gpointer data) {
-  static_cast<Tick*>(data)->fn();
+  auto* t = static_cast<Tick*>(data);
+  GlibScheduler* scheduler = t->scheduler;
+  if (!scheduler->running()) {
+    t->fn();
+    return G_SOURCE_CONTINUE;
+  }
+  // GLib's loop is C: an exception must not pass through it.
+  try {
+    t->fn();
+  } catch (...) {
+    scheduler->Escaped(std::current_exception());
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -46,7 +59,7 @@ GlibScheduler::~GlibScheduler() {
 }
 
 int GlibScheduler::AddTimer(int interval_ms, std::function<void()> tick) {
-  auto* t = new Tick{std::move(tick), ids_, 0};
+  auto* t = new Tick{std::move(tick), ids_, this, 0};
   t->id = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::max(interval_ms, 0)),
                              FireTick, t, DropTick);
   ids_->insert(t->id);
@@ -70,6 +83,12 @@ void GlibScheduler::Run() {
   g_main_loop_run(loop);
   if (!loops_.empty() && loops_.back() == loop) loops_.pop_back();
   g_main_loop_unref(loop);
+  if (escaped_ && loops_.empty()) std::rethrow_exception(std::exchange(escaped_, nullptr));
+}
+
+void GlibScheduler::Escaped(std::exception_ptr exception) {
+  if (!escaped_) escaped_ = exception;  // the first one says what went wrong
+  for (GMainLoop* loop : loops_) g_main_loop_quit(loop);
 }
 
 void GlibScheduler::Quit() {
@@ -131,14 +150,13 @@ int RunModal(GtkWidget* dialog, GtkWidget*& current) {
   return response;
 }
 
-}  // namespace
-
-Answer GtkDialogs::MessageBox(const std::string& text, const std::string& caption,
-                              Buttons buttons) {
-  GtkWindow* parent = ActiveWindow();
+// A message box of a kind (a plain one, or an error box), run modally.
+Answer RunMessageBox(GtkMessageType kind, const std::string& text, const std::string& caption,
+                     Buttons buttons, GtkWidget*& current) {
+  GtkWindow* parent = GtkDialogs::ActiveWindow();
   GtkWidget* d = gtk_message_dialog_new(
-      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", text::ToUtf8(text).c_str());
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), kind,
+      GTK_BUTTONS_NONE, "%s", text::ToUtf8(text).c_str());
   gtk_window_set_title(GTK_WINDOW(d), text::ToUtf8(caption).c_str());
   gtk_window_set_position(GTK_WINDOW(d),
                           parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
@@ -160,9 +178,9 @@ Answer GtkDialogs::MessageBox(const std::string& text, const std::string& captio
       gtk_window_set_deletable(GTK_WINDOW(d), FALSE);
       break;
   }
-  int r = RunModal(d, current_);
+  int r = RunModal(d, current);
   while (buttons == Buttons::YesNo && r != GTK_RESPONSE_YES && r != GTK_RESPONSE_NO)
-    r = RunModal(d, current_);
+    r = RunModal(d, current);
   gtk_widget_destroy(d);
   switch (r) {
     case GTK_RESPONSE_OK:
@@ -177,6 +195,17 @@ Answer GtkDialogs::MessageBox(const std::string& text, const std::string& captio
       return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
   }
   return Answer::Cancel;
+}
+
+}  // namespace
+
+Answer GtkDialogs::MessageBox(const std::string& text, const std::string& caption,
+                              Buttons buttons) {
+  return RunMessageBox(GTK_MESSAGE_OTHER, text, caption, buttons, current_);
+}
+
+void GtkDialogs::ShowException(const std::string& message, const std::string& title) {
+  RunMessageBox(GTK_MESSAGE_ERROR, message, title, Buttons::Ok, current_);
 }
 
 std::string GtkDialogs::InputBox(const std::string& caption, const std::string& prompt,
@@ -379,17 +408,15 @@ std::vector<std::string> SplitParameters(std::string_view s) {
 }
 
 bool DesktopShell::Open(const std::string& target, const std::string& parameters) {
-  // Shift-JIS may hold a backslash byte inside a character: convert before reading the path.
-  std::string utf8 = text::ToUtf8(target);
-  if (utf8.empty()) return false;
-  std::string local = text::LocalPath(utf8);
-  if (g_file_test(local.c_str(), G_FILE_TEST_IS_REGULAR) &&
-      g_file_test(local.c_str(), G_FILE_TEST_IS_EXECUTABLE)) {
-    gchar* abs = g_canonicalize_filename(local.c_str(), nullptr);
+  if (target.empty()) return false;
+  // A file name is the file system's already; only an address is the system's text.
+  if (g_file_test(target.c_str(), G_FILE_TEST_IS_REGULAR) &&
+      g_file_test(target.c_str(), G_FILE_TEST_IS_EXECUTABLE)) {
+    gchar* abs = g_canonicalize_filename(target.c_str(), nullptr);
     std::vector<std::string> args = SplitParameters(text::ToUtf8(parameters));
     std::vector<gchar*> argv;
     argv.push_back(abs);
-    argv.push_back(const_cast<gchar*>(local.c_str()));
+    argv.push_back(const_cast<gchar*>(target.c_str()));
     for (auto& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
     argv.push_back(nullptr);
     GError* err = nullptr;
@@ -400,14 +427,14 @@ bool DesktopShell::Open(const std::string& target, const std::string& parameters
     return ok;
   }
   std::string uri;
-  if (g_file_test(local.c_str(), G_FILE_TEST_EXISTS)) {
-    gchar* abs = g_canonicalize_filename(local.c_str(), nullptr);
+  if (g_file_test(target.c_str(), G_FILE_TEST_EXISTS)) {
+    gchar* abs = g_canonicalize_filename(target.c_str(), nullptr);
     gchar* u = g_filename_to_uri(abs, nullptr, nullptr);
     if (u) uri = u;
     g_free(u);
     g_free(abs);
-  } else if (g_uri_peek_scheme(utf8.c_str())) {
-    uri = utf8;
+  } else if (std::string address = text::ToUtf8(target); g_uri_peek_scheme(address.c_str())) {
+    uri = address;
   }
   if (uri.empty()) return false;
   GError* err = nullptr;

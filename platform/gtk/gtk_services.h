@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <set>
@@ -21,7 +22,9 @@ typedef struct _GtkWindow GtkWindow;
 namespace platform::gtk {
 
 // Timers are GLib timeouts on the default main context, so they keep firing in any nested loop
-// (a modal dialog's). A timer never fires again while its own tick runs.
+// (a modal dialog's). A timer never fires again while its own tick runs. An exception that
+// escapes a tick while Run runs ends every Run, and the outermost one throws it on: the C loop
+// of GLib is never unwound. (A loop turned by hand outside Run passes it on from the tick.)
 class GlibScheduler : public ui::Scheduler {
  public:
   GlibScheduler();
@@ -41,10 +44,14 @@ class GlibScheduler : public ui::Scheduler {
   std::size_t active_timers() const { return ids_->size(); }
   bool running() const { return !loops_.empty(); }
 
+  // A tick's exception, caught in the loop: ends every Run, and the outermost throws it.
+  void Escaped(std::exception_ptr exception);
+
  private:
   std::shared_ptr<std::set<unsigned>> ids_;
   std::vector<GMainLoop*> loops_;
   bool quit_pending_ = false;
+  std::exception_ptr escaped_;
 };
 
 class RealClock : public platform::Clock {
@@ -63,6 +70,9 @@ class GtkDialogs : public platform::Dialogs {
                     Buttons buttons = Buttons::Ok) override;
   std::string InputBox(const std::string& caption, const std::string& prompt,
                        const std::string& default_text) override;
+  // The framework's display of an exception that reached it: an error box with the message and
+  // an OK button, captioned with the application's title (both the system's text).
+  void ShowException(const std::string& message, const std::string& title);
 
   // The box that is up (a GtkDialog), nullptr when none: tests answer it with
   // gtk_dialog_response.
@@ -138,8 +148,9 @@ class RecordingPower : public platform::Power {
 
 // A target naming an existing program file is started with the parameters (split as a Windows
 // command line) in the current folder; anything else (an address, a document) opens with the
-// desktop's default application. Targets and parameters are Shift-JIS; stored Windows paths
-// ("AddIn\\006Quillet\\Quillet.exe") name the local program.
+// desktop's default application. A file is named as the file system names it (the program
+// turns stored paths into file names with text::LocalPath); addresses and parameters are the
+// system's Shift-JIS text.
 class DesktopShell : public platform::Shell {
  public:
   bool Open(const std::string& target, const std::string& parameters) override;
@@ -150,7 +161,7 @@ class DesktopShell : public platform::Shell {
 class RecordingShell : public platform::Shell {
  public:
   struct Call {
-    std::string target, parameters;  // Shift-JIS, as asked
+    std::string target, parameters;  // as asked
     bool operator==(const Call&) const = default;
   };
   bool Open(const std::string& target, const std::string& parameters) override;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/e2e/mirabo_harness.h"
+#include "tests/unit/working_folder.h"
 #include "text/teikei.h"
 
 // Last: Xlib's macros (None, Bool, Status, ...) would clash with the names of the headers above.
@@ -298,6 +299,19 @@ class TemplatesE2eTest : public MiraboE2eTest {
     gtk_window_present(window);
     xserver.Focus(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(window))));
     return PumpUntil([&] { return gtk_window_is_active(window); });
+  }
+
+  // Moves the pointer onto a widget that has a window of its own, 10 pixels in from its corner,
+  // as the member points at it; whether GDK sees the pointer there.
+  bool PointAt(GtkWidget* widget) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    int x = 0, y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    xserver.MovePointer(x + 10, y + 10);
+    GdkDevice* pointer =
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    return PumpUntil(
+        [&] { return gdk_device_get_window_at_position(pointer, nullptr, nullptr) == window; });
   }
 
   // The caption of a button as its label shows it.
@@ -677,14 +691,7 @@ TEST_F(TemplatesE2eTest, AddInStripShowsTheShippedQuilletAndAPointerClickStartsI
 
   // The member points at the picture and clicks.
   ASSERT_TRUE(FocusMainWindow());
-  GdkWindow* window = gtk_widget_get_window(box);
-  int x = 0, y = 0;
-  gdk_window_get_origin(window, &x, &y);
-  xserver.MovePointer(x + 10, y + 10);
-  GdkDevice* pointer =
-      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  ASSERT_TRUE(PumpUntil(
-      [&] { return gdk_device_get_window_at_position(pointer, nullptr, nullptr) == window; }));
+  ASSERT_TRUE(PointAt(box));
   ASSERT_TRUE(real->recording_shell()->calls.empty());
   xserver.Click();
   ASSERT_TRUE(PumpUntil([&] { return !real->recording_shell()->calls.empty(); }));
@@ -693,6 +700,109 @@ TEST_F(TemplatesE2eTest, AddInStripShowsTheShippedQuilletAndAPointerClickStartsI
   // One click, one start.
   EXPECT_FALSE(PumpUntil([&] { return real->recording_shell()->calls.size() > 1; }, 300));
   EXPECT_TRUE(answerer->seen.empty());
+}
+
+// A picture of one colour, 16 x 16, saved as an icon file.
+void PutIcon(const std::string& file, guint32 rgb) {
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16);
+  gdk_pixbuf_fill(p, (rgb << 8) | 0xFF);
+  GError* error = nullptr;
+  EXPECT_TRUE(gdk_pixbuf_save(p, file.c_str(), "ico", &error, nullptr))
+      << (error ? error->message : file);
+  if (error) g_error_free(error);
+  g_object_unref(p);
+}
+
+// A program that notes how it was started (its name and parameters, a line each) in
+// started.txt of the current folder.
+void PutRecordingProgram(const std::string& file) {
+  ASSERT_TRUE(text::WriteAtomic(file,
+                                "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > started.part &&"
+                                " mv started.part started.txt\n",
+                                0755));
+}
+
+// Add-ins in folders with Japanese names: "表示ソフト" holds characters whose second
+// Shift-JIS byte is the backslash's, "007日本" is a folder name the listing gives in UTF-8 while
+// addin.txt names the icon in Shift-JIS. Each button shows its own icon, and a click starts its
+// own program.
+TEST_F(TemplatesE2eTest, AddInsInJapaneseFoldersShowTheirIconsAndStartTheirPrograms) {
+  constexpr guint32 kGreen = 0x00C000, kRed = 0xE00000, kBlue = 0x0000E0;
+  fs::create_directories("AddIn/表示ソフト");
+  fs::create_directories("AddIn/007日本");
+  PutIcon("AddIn/default.ico", kGreen);
+  ASSERT_TRUE(
+      text::WriteAtomic("AddIn/表示ソフト/addin.txt",
+                        text::ToSjis("[HINT]表示ソフト\r\n[PATH]AddIn\\表示ソフト\\表示.exe\r\n"
+                                     "[PRAM]予定表\r\n[ICON]ソフト.ico\r\n")));
+  PutIcon("AddIn/表示ソフト/ソフト.ico", kRed);
+  PutRecordingProgram("AddIn/表示ソフト/表示");
+  ASSERT_TRUE(text::WriteAtomic("AddIn/007日本/addin.txt",
+                                text::ToSjis("[HINT]日本\r\n[PATH]AddIn\\007日本\\日本.exe\r\n"
+                                             "[PRAM]\r\n[ICON]アイコン.ico\r\n")));
+  PutIcon("AddIn/007日本/アイコン.ico", kBlue);
+  PutRecordingProgram("AddIn/007日本/日本");
+  SaveId("taro");
+  StartWith(RealPlatform::ShellKind::Recording);
+  ASSERT_EQ(Main().AddInButtons.size(), 2u);
+  ASSERT_TRUE(FocusMainWindow());
+
+  struct Expected {
+    const char* hint;
+    guint32 colour;
+    const char* program;
+    const char* parameters;
+  } const expected[] = {
+      {"表示ソフト", kRed, "AddIn/表示ソフト/表示", "予定表"},
+      {"日本", kBlue, "AddIn/007日本/日本", ""},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.hint);
+    ui::Image* image = nullptr;
+    for (ui::Panel* button : Main().AddInButtons) {
+      auto* candidate = static_cast<ui::Image*>(button->children()[0].get());
+      if (U(candidate->hint()) == e.hint) image = candidate;
+    }
+    ASSERT_NE(image, nullptr);
+    GtkWidget* box = W(*image);
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(box); }));
+    // The picture the button holds is the add-in's own icon, in its colour, not the default.
+    GdkPixbuf* pixbuf = gtk_image_get_pixbuf(GTK_IMAGE(gtk_bin_get_child(GTK_BIN(box))));
+    ASSERT_NE(pixbuf, nullptr);
+    const std::string pixels = RgbPixels(pixbuf);
+    const std::string centre = pixels.substr((10 * 20 + 10) * 3, 3);
+    const std::string colour = {static_cast<char>(e.colour >> 16),
+                                static_cast<char>((e.colour >> 8) & 0xFF),
+                                static_cast<char>(e.colour & 0xFF)};
+    EXPECT_EQ(centre, colour);
+
+    // The member clicks the picture: the shell is asked to start that add-in's program file.
+    ASSERT_TRUE(PointAt(box));
+    const std::size_t before = real->recording_shell()->calls.size();
+    xserver.Click();
+    ASSERT_TRUE(PumpUntil([&] { return real->recording_shell()->calls.size() == before + 1; }));
+    const auto& call = real->recording_shell()->calls.back();
+    EXPECT_EQ(call.target, e.program);
+    EXPECT_TRUE(text::Exists(call.target));
+    EXPECT_EQ(U(call.parameters), e.parameters);
+  }
+  EXPECT_EQ(real->recording_shell()->calls.size(), 2u);
+  EXPECT_TRUE(answerer->seen.empty());
+}
+
+// The desktop's shell starts a program by the file name the program made from a stored path,
+// in a folder whose name holds characters ending in the backslash byte, with its parameters.
+TEST(DesktopShellTest, StartsAProgramInAFolderWithJapaneseCharacters) {
+  testing_support::WorkingFolder folder;
+  fs::create_directories("AddIn/表示ソフト");
+  PutRecordingProgram("AddIn/表示ソフト/表示");
+  platform::gtk::DesktopShell shell;
+  ASSERT_TRUE(shell.Open(text::LocalPath(text::ToSjis("AddIn\\表示ソフト\\表示.exe")),
+                         text::ToSjis("予定表 \"二 語\"")));
+  ASSERT_TRUE(PumpUntil([] { return text::Exists("started.txt"); }));
+  // The script is run by its whole name.
+  EXPECT_EQ(text::ReadAll("started.txt"),
+            (fs::current_path() / "AddIn/表示ソフト/表示").string() + "\n予定表\n二 語\n");
 }
 
 }  // namespace

@@ -79,6 +79,57 @@ TEST_F(AddInTest, ButtonsForTheAddInsFound) {
   EXPECT_EQ(fp.shell.opened[0].second, "");
 }
 
+// Folder names are file names (UTF-8 on the disk); the names in addin.txt are Shift-JIS stored
+// paths, whose characters may end in the backslash byte 0x5C (ソ, 表).
+TEST_F(AddInTest, AddInsInFoldersWithJapaneseNames) {
+  DefaultIcon();
+  AddIn("表示ソフト", Sj("[HINT]表示ソフト\r\n[PATH]AddIn\\表示ソフト\\表示.exe\r\n"
+                         "[PRAM]予定表\r\n[ICON]ソフト.ico\r\n"));
+  ASSERT_TRUE(text::WriteAtomic("AddIn/表示ソフト/ソフト.ico", "ico"));
+  ASSERT_TRUE(text::WriteAtomic("AddIn/表示ソフト/表示", "#!"));
+  AddIn("007日本", Sj("[HINT]日本\r\n[PATH]AddIn\\007日本\\日本.exe\r\n"
+                      "[PRAM]\r\n[ICON]アイコン.ico\r\n"));
+  ASSERT_TRUE(text::WriteAtomic("AddIn/007日本/アイコン.ico", "ico"));
+  ASSERT_TRUE(text::WriteAtomic("AddIn/007日本/日本", "#!"));
+  Start();
+  EXPECT_TRUE(fp.dialogs.shown.empty());
+  ASSERT_EQ(main().AddInButtons.size(), 2u);
+  struct Expected {
+    const char* hint;
+    const char* picture;
+    const char* program;
+    std::string parameters;
+  } expected[] = {
+      {"表示ソフト", "AddIn/表示ソフト/ソフト.ico", "AddIn/表示ソフト/表示", Sj("予定表")},
+      {"日本", "AddIn/007日本/アイコン.ico", "AddIn/007日本/日本", ""},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.hint);
+    int k = 0;
+    while (k < 2 && ImageOf(k)->hint() != Sj(e.hint)) ++k;
+    ASSERT_LT(k, 2);
+    EXPECT_EQ(ImageOf(k)->picture(), e.picture) << "its own icon, not the default";
+    EXPECT_TRUE(text::Exists(ImageOf(k)->picture()));
+    fp.shell.opened.clear();
+    ImageOf(k)->Click();
+    ASSERT_EQ(fp.shell.opened.size(), 1u);
+    EXPECT_EQ(fp.shell.opened[0].first, e.program);
+    EXPECT_TRUE(text::Exists(fp.shell.opened[0].first));
+    EXPECT_EQ(fp.shell.opened[0].second, e.parameters);
+  }
+}
+
+TEST_F(AddInTest, PictureOfAnotherKindInAJapaneseFolderIsNamedInTheBox) {
+  DefaultIcon();
+  AddIn("表示ソフト", Sj("[PATH]x\r\n[ICON]説明.txt\r\n"));
+  ASSERT_TRUE(text::WriteAtomic("AddIn/表示ソフト/説明.txt", "text"));
+  Start();
+  EXPECT_TRUE(main().AddInButtons.empty());
+  ASSERT_EQ(fp.dialogs.messages().size(), 1u);
+  EXPECT_EQ(fp.dialogs.messages()[0].text, Sj("AddIn/表示ソフト/説明.txt を読み込めません。"));
+  EXPECT_EQ(fp.dialogs.messages()[0].caption, "Mirabo");
+}
+
 TEST_F(AddInTest, AtMost32AddIns) {
   DefaultIcon();
   for (int i = 0; i < 33; ++i)

@@ -1,12 +1,17 @@
 // Start-up, the main window's composition, the saved ID and the close.
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+#include <vector>
+
 #include "browser/AboutForm.h"
 #include "browser/OnlStatForm.h"
 #include "browser/PowerOffForm.h"
 #include "browser/VisitForm.h"
 #include "browser/member/saved_id.h"
 #include "tests/unit/program_fixture.h"
+#include "tests/unit/working_folder.h"
 
 namespace mirabo::testing {
 namespace {
@@ -182,8 +187,9 @@ TEST_F(StartupTest, TimersOfTheMainWindow) {
 }
 
 TEST_F(StartupTest, WatcherTicksBeforeAndAfterTheStartUpTickBothWork) {
-  // A watcher tick that comes first finds two browsers with no document and mark 0: it gives
-  // them fresh browsers, and the start-up tick then navigates those.
+  // The watcher's timer starts with the start-up tick, but its check copes with the other
+  // order too: run before the start-up tick, it finds two browsers with no document and mark 0,
+  // gives them fresh browsers, and the start-up tick then navigates those.
   ASSERT_TRUE(text::WriteAtomic("your.id", "taro\r\n0\r\n"));
   Create();
   fake::Engine* first_home = &engine(1);
@@ -197,6 +203,252 @@ TEST_F(StartupTest, WatcherTicksBeforeAndAfterTheStartUpTickBothWork) {
   LoadFixedTabs();
   Tick(3);
   EXPECT_EQ(used_slots(), 2);
+}
+
+// --- folders of damaged and missing files ---------------------------------------------------
+
+namespace fs = std::filesystem;
+
+void Put(const std::string& path, const std::string& bytes) {
+  fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty()) fs::create_directories(parent);
+  ASSERT_TRUE(text::WriteAtomic(path, bytes)) << path;
+}
+// An add-in folder with its addin.txt.
+void PutAddIn(const std::string& folder, const std::string& addin_txt) {
+  Put("AddIn/" + folder + "/addin.txt", addin_txt);
+}
+std::string Garbage(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += static_cast<char>((i * 131 + 7) % 256);
+  return s;
+}
+
+// A folder as a member may have it, and what a start in it shows.
+struct FolderCase {
+  const char* name;
+  std::function<void()> make;
+  std::vector<std::string> boxes;  // the texts of the boxes shown (UTF-8), in order
+  std::string id = "taro";         // the ID the home tab opens with
+  std::function<void(Program&)> check = nullptr;
+};
+
+// Every file Mirabo reads, damaged or missing. Each box stays up for a second, in which the
+// loop runs the timers as the real nested loop does; the program then starts, runs its page
+// watcher and closes.
+TEST(StartupInDamagedFolders, EveryBoxIsAnsweredAndTheProgramRunsAndCloses) {
+  const std::string id_box = "ＩＤ";  // the ID box shows its prompt
+  const auto saved_id = [] { Put("your.id", "taro\r\n0\r\n"); };
+  const auto default_icon = [] { Put("AddIn/default.ico", "ico"); };
+  const auto teikei_damaged = [](Program& p) {
+    EXPECT_EQ(p.Main->SB->PanelText(0), text::TeikeiDamagedMessage());
+  };
+  const std::vector<FolderCase> cases = {
+      {"an empty folder", [] {}, {id_box}},
+      {"your.id is a folder", [] { fs::create_directory("your.id"); }, {id_box}},
+      {"your.id of binary bytes",
+       [] { Put("your.id", std::string("\xff\xfe\x81\r\n\x80\0pw\r\n", 11)); },
+       {},
+       "\xff\xfe\x81"},
+      {"your.id of a megabyte without a line break",
+       [] { Put("your.id", std::string(1 << 20, '\x81')); },
+       {},
+       ""},
+      {"Config.txt of binary bytes",
+       [&] {
+         saved_id();
+         Put("Config.txt", Garbage(4096));
+       },
+       {}},
+      {"Config.txt cut short",
+       [&] {
+         saved_id();
+         Put("Config.txt", "TAB LOCK = O");
+       },
+       {}},
+      {"Config.txt is a folder",
+       [&] {
+         saved_id();
+         fs::create_directory("Config.txt");
+       },
+       {}},
+      {"Teikei.dat without numbers",
+       [&] {
+         saved_id();
+         Put("Teikei.dat", "t\nabc\nbody\n");
+       },
+       {},
+       "taro",
+       teikei_damaged},
+      {"Teikei.dat with lengths beyond its end",
+       [&] {
+         saved_id();
+         Put("Teikei.dat", "t\n2147483647\nshort");
+       },
+       {},
+       "taro",
+       [](Program& p) { EXPECT_EQ(p.Main->Teikei[0].body, "short"); }},
+      {"Teikei.dat of binary bytes",
+       [&] {
+         saved_id();
+         Put("Teikei.dat", Garbage(8000));
+       },
+       {},
+       "taro",
+       teikei_damaged},
+      {"Teikei.dat is a folder",
+       [&] {
+         saved_id();
+         fs::create_directory("Teikei.dat");
+       },
+       {}},
+      {"an add-in without its icon, and no default.ico",
+       [&] {
+         saved_id();
+         PutAddIn("tool", "[PATH]tool\r\n[ICON]missing.ico\r\n");
+       },
+       {"AddIn/default.ico を読み込めません。"}},
+      {"default.ico is a folder",
+       [&] {
+         saved_id();
+         fs::create_directories("AddIn/default.ico");
+         PutAddIn("tool", "[PATH]tool\r\n");
+       },
+       {"AddIn/default.ico を読み込めません。"}},
+      {"an icon of another kind",
+       [&] {
+         saved_id();
+         default_icon();
+         PutAddIn("tool", "[PATH]tool\r\n[ICON]addin.txt\r\n");
+       },
+       {"AddIn/tool/addin.txt を読み込めません。"}},
+      {"icons naming folders",
+       [&] {
+         saved_id();
+         default_icon();
+         PutAddIn("a", "[ICON]..\r\n");
+         PutAddIn("b", "[ICON]\r\n");
+         PutAddIn("c", "[ICON]..\\..\\..\r\n");
+       },
+       {},
+       "taro",
+       [](Program& p) {
+         ASSERT_EQ(p.Main->AddInButtons.size(), 3u);
+         for (ui::Panel* b : p.Main->AddInButtons)
+           EXPECT_EQ(static_cast<ui::Image*>(b->children()[0].get())->picture(),
+                     "AddIn/default.ico");
+       }},
+      {"addin.txt is a folder, or of binary bytes",
+       [&] {
+         saved_id();
+         default_icon();
+         fs::create_directories("AddIn/a/addin.txt");
+         PutAddIn("b", Garbage(4096));
+       },
+       {},
+       "taro",
+       [](Program& p) { EXPECT_EQ(p.Main->AddInButtons.size(), 1u); }},
+      {"AddIn is a file",
+       [&] {
+         saved_id();
+         Put("AddIn", "not a folder");
+       },
+       {}},
+      {"OnlStatus.txt of binary bytes",
+       [&] {
+         saved_id();
+         Put("OnlStatus.txt", Garbage(70000));
+       },
+       {}},
+      {"OnlStatus.txt with numbers out of range and long lines",
+       [&] {
+         saved_id();
+         Put("OnlStatus.txt", std::string(3000, 'a') + "\r\n\r\n\r\n\r\n\r\n" +
+                                  "99999999999,-2147483648,2147483647,-1,99,0,-5,7\r\n");
+       },
+       {}},
+      {"OnlStatus.txt is a folder",
+       [&] {
+         saved_id();
+         fs::create_directory("OnlStatus.txt");
+       },
+       {}},
+      {"Hosts.txt of damaged lines",
+       [&] {
+         saved_id();
+         Put("Hosts.txt", Garbage(2000) + "\r\nHOMEPAGE = hp.test\r\nSITE = :99999\r\nAPP=\r\n" +
+                              std::string(100000, '=') + "\r\n");
+       },
+       {},
+       "taro",
+       [](Program& p) { EXPECT_EQ(p.hosts.homepage, "hp.test"); }},
+      {"new.tmp at the start",
+       [&] {
+         saved_id();
+         Put("new.tmp", "new");
+       },
+       {},
+       "taro",
+       [](Program&) { EXPECT_FALSE(text::Exists("new.tmp")); }},
+      {"new.tmp is a folder",
+       [&] {
+         saved_id();
+         fs::create_directory("new.tmp");
+       },
+       {}},
+      {"every file damaged at once",
+       [&] {
+         fs::create_directory("your.id");
+         Put("Config.txt", Garbage(100));
+         Put("Teikei.dat", Garbage(100));
+         PutAddIn("tool", Garbage(100));
+         Put("OnlStatus.txt", Garbage(100));
+         Put("Hosts.txt", Garbage(100));
+         Put("new.tmp", Garbage(100));
+       },
+       {"AddIn/default.ico を読み込めません。", id_box}},
+  };
+
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::WorkingFolder folder;
+    c.make();
+    fake::Platform fp;
+    fp.dialogs.inputs.push_back("taro");
+    fp.dialogs.during = [&] { fp.scheduler.Advance(1000); };
+    auto program = std::make_unique<Program>(fp.get(), text::LoadHosts());
+    TMain& m = *program->Main;
+    fp.scheduler.Advance(20);
+    EXPECT_EQ(m.InitTimer, nullptr) << "the start-up tick has run";
+    EXPECT_TRUE(m.IdleTimer.enabled());
+
+    std::vector<std::string> boxes;
+    for (const auto& shown : fp.dialogs.shown) boxes.push_back(text::ToUtf8(shown.text));
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(program->Login->UserID->text(), c.id);
+
+    // The fixed tabs are the ones made with the window, at their first pages.
+    EXPECT_EQ(fp.browsers.created.size(), 2u);
+    auto engine = [&](int slot) -> fake::Engine& {
+      return static_cast<fake::Engine&>(m.BrowserSlots.at(slot)->engine());
+    };
+    EXPECT_EQ(engine(0).navigations, std::vector<std::string>{"about:blank"});
+    EXPECT_EQ(engine(1).navigations, std::vector<std::string>{m.MemberHomepage()});
+    engine(0).Complete("about:blank");
+    engine(1).Complete(m.MemberHomepage());
+    fp.scheduler.Advance(600);  // ten ticks of the page watcher
+    EXPECT_EQ(fp.browsers.created.size(), 2u);
+    EXPECT_EQ(fp.dialogs.shown.size(), c.boxes.size());
+    if (c.check) c.check(*program);
+
+    // The close box: the settings are written (where Config.txt can be), and the program ends.
+    m.Close();
+    EXPECT_TRUE(program->app.terminated());
+    if (!fs::is_directory("Config.txt")) {
+      EXPECT_EQ(text::ReadAll("Config.txt").value_or("").rfind("TAB LOCK = ", 0), 0u);
+    }
+    program.reset();
+  }
 }
 
 TEST_F(StartupTest, ExitClosesTheProgram) {

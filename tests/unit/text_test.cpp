@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -396,6 +397,53 @@ TEST_F(TextFilesTest, LocalPath) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.stored);
     EXPECT_EQ(text::LocalPath(c.stored), c.local);
+  }
+}
+
+// Characters whose Shift-JIS form ends in the byte 0x5C, which is also the backslash: a stored
+// path is read character by character, so each stays whole, and the file name is UTF-8.
+TEST_F(TextFilesTest, LocalPathKeepsCharactersEndingInTheBackslashByte) {
+  const char* const kCharacters[] = {"ソ", "表", "能", "十", "予", "構", "申", "暴", "貼", "噂",
+                                     "欺", "圭", "蚕", "箪", "―",  "Ы",  "Ⅸ",  "浬", "禄", "兔"};
+  for (const char* c : kCharacters) {
+    SCOPED_TRACE(c);
+    const std::string sj = text::ToSjis(c);
+    ASSERT_EQ(sj.size(), 2u);
+    ASSERT_EQ(sj[1], '\\') << "the table holds only characters ending in 0x5C";
+    const std::string folder = std::string("AddIn/") + c + "ソフト";
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    Put(folder + "/" + c, "");  // the program, without ".exe"
+    Put(folder + "/" + c + ".ico", "");
+
+    const std::string stored = "AddIn\\" + sj + text::ToSjis("ソフト") + "\\";
+    EXPECT_EQ(text::LocalPath(stored + sj + ".exe"), folder + "/" + c);
+    EXPECT_EQ(text::LocalPath(stored + sj + ".ico"), folder + "/" + c + ".ico");
+    EXPECT_TRUE(text::Exists(text::LocalPath(stored + sj + ".ico")));
+    // A name inside a folder the listing gave (a file name already).
+    EXPECT_EQ(text::LocalPath(sj + ".ico", folder), folder + "/" + c + ".ico");
+    EXPECT_EQ(text::LocalPath(sj + ".exe", folder), folder + "/" + c);
+  }
+}
+
+TEST_F(TextFilesTest, LocalPathInsideAFolder) {
+  ASSERT_EQ(::mkdir("AddIn", 0755), 0);
+  ASSERT_EQ(::mkdir("AddIn/007日本", 0755), 0);
+  ASSERT_EQ(::mkdir("AddIn/007日本/絵", 0755), 0);
+  Put("AddIn/007日本/道具", "");
+  struct Case {
+    const char* stored_utf8;  // the stored path, before it becomes Shift-JIS
+    const char* local;
+  };
+  const Case kCases[] = {
+      {"アイコン.ico", "AddIn/007日本/アイコン.ico"},
+      {"絵\\表.ico", "AddIn/007日本/絵/表.ico"},
+      {"道具.exe", "AddIn/007日本/道具"},  // only "X" exists
+      {"..\\default.ico", "AddIn/007日本/../default.ico"},
+      {"", "AddIn/007日本/"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stored_utf8);
+    EXPECT_EQ(text::LocalPath(text::ToSjis(c.stored_utf8), "AddIn/007日本"), c.local);
   }
 }
 
