@@ -24,6 +24,10 @@ TEST_F(MiraboE2eTest, FirstStartAsksForTheIdThenTheHomeTabLoadsTheHomepage) {
   // No your.id: the ID box comes up; the member types the ID and presses OK.
   Launch([&](GtkWidget* dialog, GtkWidget* entry) {
     ASSERT_NE(entry, nullptr);
+    // While the box is open the page watcher ticks; nothing that needs the ID asks the site
+    // for anything (no homepage of an empty ID behind the box).
+    EXPECT_FALSE(PumpUntil([&] { return CountRequests(sim, "/@") > 0; }, 500));
+    EXPECT_EQ(Location(TMain::kHomeSlot), "");
     gtk_widget_grab_focus(entry);
     TypeKeys(dialog, "taro");
     BoxAnswerer::Press(dialog, GTK_RESPONSE_OK);
