@@ -200,11 +200,15 @@ std::string FontCss(const ui::Font& f) {
   return css;
 }
 
-// One style provider per widget, replaced whenever the control's look changes.
+// One style provider per widget, replaced whenever the control's look changes. Whatever colour
+// the control's font has, a disabled control (or one inside a disabled group) is drawn grey, as
+// the original's were.
 void SetWidgetCss(GtkWidget* w, const std::string& declarations,
                   const std::string& extra_rules = std::string()) {
   const char* node = gtk_widget_class_get_css_name(GTK_WIDGET_GET_CLASS(w));
-  std::string css = std::string(node ? node : "*") + " {" + declarations + "}" + extra_rules;
+  const std::string selector = node ? node : "*";
+  std::string css = selector + " {" + declarations + "}" + selector +
+                    ":disabled { color: rgb(150,150,150); }" + extra_rules;
   GtkStyleContext* ctx = gtk_widget_get_style_context(w);
   if (auto* old = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(w), "mirabo-css")))
     gtk_style_context_remove_provider(ctx, GTK_STYLE_PROVIDER(old));
@@ -684,8 +688,7 @@ class ButtonPeer : public Peer {
         gtk_label_set_text_with_mnemonic(GTK_LABEL(label_), MnemonicText(c_.caption()).c_str());
         break;
       case ui::Prop::Font:
-        // The font's colour must not hide the disabled look.
-        SetWidgetCss(outer_, FontCss(c_.font()), "button:disabled { color: rgb(150,150,150); }");
+        SetWidgetCss(outer_, FontCss(c_.font()));
         break;
       case ui::Prop::Default: {
         auto* b = dynamic_cast<ui::Button*>(&c_);
@@ -728,8 +731,7 @@ class CheckBoxPeer : public Peer {
         gtk_label_set_text_with_mnemonic(GTK_LABEL(label_), MnemonicText(c_.caption()).c_str());
         break;
       case ui::Prop::Font:
-        SetWidgetCss(outer_, FontCss(c_.font()),
-                     "checkbutton:disabled { color: rgb(150,150,150); }");
+        SetWidgetCss(outer_, FontCss(c_.font()));
         break;
       case ui::Prop::Checked:
         Sync();

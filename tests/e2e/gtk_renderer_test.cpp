@@ -190,6 +190,35 @@ TEST_F(GtkRendererTest, FormIsTheWindowTheModelDescribes) {
   EXPECT_TRUE(WaitFor([&] { return !gtk_widget_get_visible(dw); }));
 }
 
+// Whatever colour its font has, a disabled control, or one inside a disabled group, is drawn
+// grey, its caption and its text too; enabled again, it has its own colour.
+TEST_F(GtkRendererTest, ControlsOfADisabledGroupAreDrawnGrey) {
+  auto* label = group->Add<ui::Label>("Label1");
+  label->SetCaption("分"_sj);
+  label->SetBounds({60, 16, 20, 12});
+  auto* edit = group->Add<ui::Edit>("Edit1");
+  edit->SetText("15");
+  edit->SetBounds({80, 14, 30, 21});
+  auto colour = [](GtkWidget* w) {
+    GdkRGBA c;
+    GtkStyleContext* ctx = gtk_widget_get_style_context(w);
+    gtk_style_context_get_color(ctx, gtk_style_context_get_state(ctx), &c);
+    return std::vector<int>{static_cast<int>(c.red * 255 + 0.5),
+                            static_cast<int>(c.green * 255 + 0.5),
+                            static_cast<int>(c.blue * 255 + 0.5)};
+  };
+  const std::vector<int> black{0, 0, 0}, grey{150, 150, 150};
+  for (ui::Control* c : std::vector<ui::Control*>{label, edit, add, lock})
+    EXPECT_EQ(colour(W(c)), black) << c->name();
+  group->SetEnabled(false);
+  // (Styles are looked up again as the frame is drawn.)
+  for (ui::Control* c : std::vector<ui::Control*>{label, edit, add, lock})
+    EXPECT_TRUE(WaitFor([&] { return colour(W(c)) == grey; }, 2000)) << c->name();
+  group->SetEnabled(true);
+  label->SetEnabled(false);
+  EXPECT_TRUE(WaitFor([&] { return colour(W(label)) == grey && colour(W(edit)) == black; }, 2000));
+}
+
 TEST_F(GtkRendererTest, ModelChangesReachTheWidgets) {
   GtkWidget* b = W(add);
   add->SetCaption("開いて"_sj);
