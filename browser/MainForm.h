@@ -111,6 +111,7 @@ class TMain : public ui::Form {
   bool HandleAppMessage(const ui::KeyMessage& key);
   void F1Click(int tag);     // the template buttons F1 to F6
   void CheckTeikeiMarker();  // run on every page-watcher tick
+  void FitTeikeiButtons();   // the template buttons as wide as their titles
 
   // --- the add-in strip ---
   struct AddInEntry {

@@ -26,4 +26,10 @@ void Application::Terminate() {
   scheduler_.Quit();
 }
 
+int Application::TextWidth(const Font& font, const std::string& text) const {
+  if (renderer_) return renderer_->TextWidth(font, text);
+  const int pixels = font.height < 0 ? -font.height : (font.height * 5 + 3) / 6;
+  return static_cast<int>(text.size()) * pixels / 2;
+}
+
 }  // namespace ui

@@ -26,6 +26,8 @@ class Renderer {
   virtual std::unique_ptr<MenuPeer> CreateMenuPeer(MenuItem& item) = 0;
   // Shows a form's popup menu at the pointer.
   virtual void Popup(Menu& menu) = 0;
+  // How many pixels wide a line of text (Shift-JIS) is drawn in a font.
+  virtual int TextWidth(const Font& font, const std::string& text) = 0;
 };
 
 class Application {
@@ -35,6 +37,9 @@ class Application {
 
   Scheduler& scheduler() { return scheduler_; }
   Renderer* renderer() const { return renderer_; }
+  // How many pixels wide a line of text (Shift-JIS) is drawn in a font: the renderer's measure;
+  // without one, half the font's height a byte (a full-width character is two bytes).
+  int TextWidth(const Font& font, const std::string& text) const;
 
   std::string title;
   std::string help_file;

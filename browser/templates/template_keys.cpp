@@ -1,5 +1,7 @@
 // The template texts: their loading, the function keys that insert them into the page, and the
 // buttons that start the template editor.
+#include <algorithm>
+
 #include "browser/MainForm.h"
 #include "browser/program.h"
 #include "browser/templates/placeholders.h"
@@ -15,6 +17,21 @@ void TMain::DoLoadTeikeiExecute() {
   Teikei = load.entries;
   if (load.damaged) SB->SetPanelText(0, text::TeikeiDamagedMessage());
   for (int i = 0; i < text::kTeikeiCount; ++i) TeikeiButtons[i]->SetCaption(Teikei[i].title);
+  FitTeikeiButtons();
+}
+
+void TMain::FitTeikeiButtons() {
+  // Each button as wide as its title needs (at least its designed 40 pixels), side by side; the
+  // panel as wide as its buttons (at least its designed 250).
+  constexpr int kDesignedWidth = 40, kBorders = 12;
+  int left = 4;
+  for (ui::Button* b : TeikeiButtons) {
+    const int width =
+        std::max(kDesignedWidth, prog_.app.TextWidth(b->font(), b->caption()) + kBorders);
+    b->SetBounds({left, 14, width, 22});
+    left += width;
+  }
+  TeikeiPanel->SetWidth(std::max(250, left + 6));
 }
 
 bool TMain::HandleAppMessage(const ui::KeyMessage& key) {

@@ -2128,6 +2128,21 @@ GtkWidget* GtkRenderer::WidgetOf(const ui::Control& control) {
   return p ? p->widget() : nullptr;
 }
 
+int GtkRenderer::TextWidth(const ui::Font& font, const std::string& text) {
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* description = PangoFont(font);
+  pango_layout_set_font_description(layout, description);
+  const std::string utf8 = Utf8(text);
+  pango_layout_set_text(layout, utf8.c_str(), -1);
+  int width = 0;
+  pango_layout_get_pixel_size(layout, &width, nullptr);
+  pango_font_description_free(description);
+  g_object_unref(layout);
+  g_object_unref(context);
+  return width;
+}
+
 GtkWidget* GtkRenderer::TabLabelOf(const ui::TabSheet& sheet) {
   auto* p = dynamic_cast<TabSheetPeer*>(sheet.peer());
   return p ? p->tab_label() : nullptr;

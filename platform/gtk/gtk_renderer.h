@@ -42,6 +42,7 @@ class GtkRenderer : public ui::Renderer {
   std::unique_ptr<ui::MenuPeer> CreateMenuPeer(ui::MenuItem& item) override;
   // Pops the menu up at the pointer, over the form that owns it.
   void Popup(ui::Menu& menu) override;
+  int TextWidth(const ui::Font& font, const std::string& text) override;
 
   // The widget that shows a control, for tests and tools: the window of a form, the text view
   // of a memo, the engine's widget of a browser, the frame of a group box, the notebook of a

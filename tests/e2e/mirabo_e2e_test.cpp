@@ -792,5 +792,29 @@ TEST_F(MiraboE2eTest, ThirtyTwoTabsAllShowOnRowsAndEachCanBePicked) {
   }
 }
 
+// Each template button shows its whole title, at the font's real size, and none covers another.
+TEST_F(MiraboE2eTest, TheTemplateButtonsShowTheirWholeTitles) {
+  Start("taro");
+  TMain& m = Main();
+  ASSERT_EQ(U(m.TeikeiButtons[2]->caption()), "サンプル");
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(W(*m.TeikeiButtons[5])); }));
+  int right_of_last = 0;
+  for (ui::Button* b : m.TeikeiButtons) {
+    SCOPED_TRACE(b->name());
+    GtkWidget* button = W(*b);
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+    ASSERT_TRUE(label && GTK_IS_LABEL(label));
+    int natural = 0;
+    gtk_widget_get_preferred_width(label, nullptr, &natural);
+    EXPECT_TRUE(PumpUntil([&] { return gtk_widget_get_allocated_width(label) >= natural; }, 2000))
+        << natural << " > " << gtk_widget_get_allocated_width(label);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(button, W(*m.TeikeiPanel), 0, 0, &x, &y);
+    EXPECT_GE(x, right_of_last);
+    right_of_last = x + gtk_widget_get_allocated_width(button);
+  }
+  EXPECT_LE(right_of_last, gtk_widget_get_allocated_width(W(*m.TeikeiPanel)));
+}
+
 }  // namespace
 }  // namespace mirabo::e2e

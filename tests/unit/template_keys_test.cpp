@@ -113,6 +113,27 @@ TEST_F(TemplateKeysTest, MarkerReloadsTheTemplatesWithinATick) {
   EXPECT_FALSE(text::Exists(text::kTeikeiMarker));
 }
 
+// The template buttons are as wide as their titles need, side by side without overlapping, in a
+// panel wide enough for them; short titles keep the designed 40 pixels.
+TEST_F(TemplateKeysTest, ButtonsAreAsWideAsTheirTitlesAndNeverOverlap) {
+  text::TeikeiEntries changed = main().Teikei;
+  changed[0].title = "A";
+  changed[2].title = Sj("サンプル");  // eight bytes: wider than the designed button
+  changed[3].title = "12345678";
+  ASSERT_TRUE(text::WriteAtomic(text::kTeikeiFile, text::FormatTeikei(changed)));
+  ASSERT_TRUE(text::WriteAtomic(text::kTeikeiMarker, ""));
+  Tick();
+  const auto& buttons = main().TeikeiButtons;
+  EXPECT_EQ(buttons[0]->width(), 40);
+  EXPECT_GE(buttons[2]->width(), program->app.TextWidth(buttons[2]->font(), Sj("サンプル")) + 4);
+  EXPECT_GT(buttons[2]->width(), 40);
+  for (std::size_t i = 1; i < buttons.size(); ++i)
+    EXPECT_EQ(buttons[i]->left(), buttons[i - 1]->left() + buttons[i - 1]->width()) << i;
+  const ui::Button* last = buttons.back();
+  EXPECT_LE(last->left() + last->width(), main().TeikeiPanel->width() - 4);
+  EXPECT_GE(main().TeikeiPanel->width(), 250);
+}
+
 TEST_F(TemplateKeysTest, DamagedFileIsReportedAndTheRestDefaulted) {
   ASSERT_TRUE(text::WriteAtomic(text::kTeikeiFile, "Mine\n3\nabc\nSecond\nnot a number\n"));
   ASSERT_TRUE(text::WriteAtomic(text::kTeikeiMarker, ""));
