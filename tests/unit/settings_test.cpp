@@ -131,7 +131,7 @@ TEST_F(SettingsTest, PanelShownAgainTakesTheRightEnd) {
   main().opTabPanel->Click();
   EXPECT_EQ(RowOrder(),
             (std::vector<std::string>{"LoginPanel", "NaviPanel", "TeikeiPanel", "TabPanel"}));
-  EXPECT_EQ(main().TabPanel->left(), 78 + 136 + 250);
+  EXPECT_EQ(main().TabPanel->left(), 78 + 136 + main().TeikeiPanel->width());
 }
 
 TEST_F(SettingsTest, PanelsHiddenByTheFileKeepTheirPlace) {
