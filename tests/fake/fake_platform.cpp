@@ -20,16 +20,20 @@ void Scheduler::Advance(std::int64_t ms) {
     int due_id = 0;
     std::int64_t due = std::numeric_limits<std::int64_t>::max();
     for (auto& [id, e] : timers_)
-      if (e.due < due) {
+      if (!e.running && e.due < due) {
         due = e.due;
         due_id = id;
       }
     if (due_id == 0 || due > end) break;
     now_ = std::max(now_, due);
     Entry& e = timers_[due_id];
-    e.due += e.interval;
+    // The next time counts from this one, as GLib counts it from the dispatch: a timer whose
+    // time passed while nothing fired fires once, not once for every interval missed.
+    e.due = now_ + e.interval;
+    e.running = true;
     auto tick = e.tick;  // the tick may remove its own timer
     tick();
+    if (auto it = timers_.find(due_id); it != timers_.end()) it->second.running = false;
   }
   now_ = std::max(now_, end);
 }

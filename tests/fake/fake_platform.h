@@ -18,7 +18,10 @@
 
 namespace fake {
 
-// Timers fire in the order they fall due on a virtual clock that only Advance moves.
+// Timers fire in the order they fall due on a virtual clock that only Advance moves, as GLib
+// timeouts do: a timer never fires again inside its own tick (a box's nested loop in a tick
+// that advances time fires the other timers only), and one whose time passed while nothing
+// fired (a tick that ran long, a Skip) fires once and then keeps its interval from then.
 class Scheduler : public ui::Scheduler {
  public:
   int AddTimer(int interval_ms, std::function<void()> tick) override;
@@ -38,6 +41,7 @@ class Scheduler : public ui::Scheduler {
     int interval;
     std::int64_t due;
     std::function<void()> tick;
+    bool running = false;  // its tick is on the stack
   };
   std::map<int, Entry> timers_;
   int next_id_ = 1;
