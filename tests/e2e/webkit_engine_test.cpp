@@ -160,6 +160,9 @@ class Site {
       res.set_header("Set-Cookie", "sid=s3cr3t; Path=/");
       res.set_content("<html><head><title>cookie</title></head></html>", "text/html");
     });
+    main_.Post("/logs/logs_insert_e.jsp", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html><head><title>logs</title></head><body>ok</body></html>", "text/html");
+    });
     main_.Post("/member/login/login_login_e.jsp",
                [](const httplib::Request&, httplib::Response& res) {
                  res.set_content("<html><head><title>welcome</title></head><body>ok</body></html>",
@@ -314,7 +317,7 @@ long FindInput(Document& doc, const std::string& needle) {
   return -1;
 }
 
-TEST_F(WebKitEngineTest, NoDocumentBeforeTheFirstCommitThenTheBlankPage) {
+TEST_F(WebKitEngineTest, NoDocumentBeforeTheFirstPageIsAskedForThenTheBlankPage) {
   auto tab = NewTab();
   ASSERT_TRUE(tab->engine);
   EXPECT_EQ(tab->engine->GetDocument(), nullptr);
@@ -653,7 +656,8 @@ TEST_F(WebKitEngineTest, AWrittenPagePostsItsFormOnceFromTheSiteWithItsCookies) 
   tab->events.completes.clear();
 
   // The fresh-page write: the page, then a refresh right after it.
-  tab->engine->WritePage(LoginPage(action, "太郎&lt;"_sj, "パス"_sj), action);
+  tab->engine->WritePage(LoginPage(action, "太郎&lt;"_sj, "パス"_sj), action,
+                         platform::WrittenPage::Login);
   tab->engine->Refresh();
   ASSERT_TRUE(WaitFor([&] { return tab->events.Completed(action); }));
   // The answer is a POST result; refreshing it would post again.
@@ -671,7 +675,7 @@ TEST_F(WebKitEngineTest, AWrittenPagePostsItsFormOnceFromTheSiteWithItsCookies) 
   tab->events.completes.clear();
   tab->engine->Refresh();
   std::string base = "HTTP" + action.substr(4);
-  tab->engine->WritePage(LoginPage(action, "花子"_sj, "x"), base);
+  tab->engine->WritePage(LoginPage(action, "花子"_sj, "x"), base, platform::WrittenPage::Post);
   ASSERT_TRUE(WaitFor([&] { return tab->events.Completed(action); }));
   tab->engine->Refresh();
   EXPECT_EQ(tab->events.navigations, std::vector<std::string>{action});
@@ -701,15 +705,55 @@ TEST_F(WebKitEngineTest, AWrittenPageAfterABlankPageStillStartingIsTheOneSubmitt
   for (int round = 0; round < 3; ++round) {
     auto site_tab = NewTab();  // no web process yet
     site_tab->engine->Navigate("about:blank");
-    site_tab->engine->WritePage(LoginPage(action, "太郎"_sj, "パス"_sj), action);
+    site_tab->engine->WritePage(LoginPage(action, "太郎"_sj, "パス"_sj), action,
+                                platform::WrittenPage::Login);
     const std::size_t before = site_.Hits().size();
-    other->engine->Navigate(site_.Url("/next.html?after"));
+    // An address of its own each round: a page loaded before may come from the cache.
+    const std::string next = site_.Url("/next.html?after" + std::to_string(round));
+    other->engine->Navigate(next);
     ASSERT_TRUE(WaitFor([&] { return site_tab->events.Completed(action); })) << round;
-    ASSERT_TRUE(WaitFor([&] { return other->events.Completed(site_.Url("/next.html?after")); }));
+    ASSERT_TRUE(WaitFor([&] { return other->events.Completed(next); })) << round;
     std::vector<Hit> hits = site_.Hits();
     std::vector<std::string> order;
     for (std::size_t i = before; i < hits.size(); ++i)
       order.push_back(hits[i].method + " " + hits[i].path);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"POST /member/login/login_login_e.jsp", "GET /next.html"}))
+        << round;
+  }
+}
+
+// The login written over a page that is still loading (here the last written page, whose
+// load has started): that page may commit after the login was written, while the view's address
+// is already the login's. Only the site's answer to the login's form lets what the other tabs
+// asked meanwhile go ahead.
+TEST_F(WebKitEngineTest, TheOtherTabsWaitForTheLoginsAnswerWhateverCommitsBeforeIt) {
+  auto other = NewTab();
+  ASSERT_TRUE(other->Open(site_.Url("/next.html")));
+  const std::string action = site_.Url("/member/login/login_login_e.jsp");
+  const std::string guestbook = site_.Url("/logs/logs_insert_e.jsp");
+  for (int round = 0; round < 5; ++round) {
+    auto writer = NewTab();
+    ASSERT_TRUE(writer->Open(site_.Url("/plain.html")));
+    writer->engine->WritePage(LoginPage(guestbook, "a", "b"), guestbook,
+                              platform::WrittenPage::Post);
+    ASSERT_TRUE(WaitFor([&] {
+      WebKitWebResource* main = webkit_web_view_get_main_resource(writer->view());
+      return main && webkit_web_resource_get_uri(main) == guestbook;
+    })) << round;
+    writer->engine->Navigate("about:blank");
+    writer->engine->WritePage(LoginPage(action, "太郎"_sj, "パス"_sj), action,
+                              platform::WrittenPage::Login);
+    const std::size_t before = site_.Hits().size();
+    const std::string next = site_.Url("/next.html?round" + std::to_string(round));
+    other->engine->Navigate(next);
+    ASSERT_TRUE(WaitFor([&] { return writer->events.Completed(action); })) << round;
+    ASSERT_TRUE(WaitFor([&] { return other->events.Completed(next); })) << round;
+    std::vector<Hit> hits = site_.Hits();
+    std::vector<std::string> order;
+    for (std::size_t i = before; i < hits.size(); ++i)
+      if (hits[i].path != "/logs/logs_insert_e.jsp")
+        order.push_back(hits[i].method + " " + hits[i].path);
     EXPECT_EQ(order,
               (std::vector<std::string>{"POST /member/login/login_login_e.jsp", "GET /next.html"}))
         << round;

@@ -128,7 +128,8 @@ class Engine : public platform::BrowserEngine {
   void GoForward() override { ++forwards; }
   std::string LocationUrl() override { return location; }
   platform::Document* GetDocument() override { return document.get(); }
-  void WritePage(const std::string& page, const std::string& base_url) override {
+  void WritePage(const std::string& page, const std::string& base_url,
+                 platform::WrittenPage) override {
     written.push_back(page);
     written_base.push_back(base_url);
   }
