@@ -22,6 +22,7 @@
 
 #include "platform/browser_engine.h"
 #include "platform/document.h"
+#include "tests/contract/recorder.h"
 #include "tests/e2e/gtk_events.h"
 #include "text/sjis.h"
 
@@ -93,6 +94,14 @@ class Site {
       gate_open_ = true;
     }
     gate_.notify_all();
+  }
+  // "METHOD /path" of every request after the first `from`, in order.
+  std::vector<std::string> RequestsSince(std::size_t from) const {
+    std::vector<std::string> out;
+    std::vector<Hit> hits = Hits();
+    for (std::size_t i = from; i < hits.size(); ++i)
+      out.push_back(hits[i].method + " " + hits[i].path);
+    return out;
   }
   std::vector<Hit> Posts() const {
     std::vector<Hit> posts;
@@ -192,41 +201,7 @@ class Site {
   std::vector<Hit> hits_;
 };
 
-// Records what an engine reports and answers as a test tells it.
-struct Recorder : platform::BrowserEngineEvents {
-  std::vector<std::string> navigations, titles, completes, new_windows;
-  std::vector<std::pair<int, int>> progress;
-  std::function<bool(const std::string&)> cancel = [](const std::string&) { return false; };
-  std::function<BrowserEngine*(const std::string&, bool&)> new_window =
-      [](const std::string&, bool&) -> BrowserEngine* { return nullptr; };
-  std::function<void(const std::string&)> on_complete;
-
-  void BeforeNavigate(const std::string& url, bool& c) override {
-    navigations.push_back(url);
-    c = cancel(url);
-  }
-  BrowserEngine* NewWindow(const std::string& url, bool& c) override {
-    new_windows.push_back(url);
-    return new_window(url, c);
-  }
-  void TitleChange(const std::string& title) override { titles.push_back(title); }
-  void ProgressChange(int p, int max) override { progress.push_back({p, max}); }
-  void DocumentComplete(const std::string& url) override {
-    completes.push_back(url);
-    if (on_complete) on_complete(url);
-  }
-
-  bool Completed(const std::string& url) const {
-    for (const std::string& u : completes)
-      if (u == url) return true;
-    return false;
-  }
-  bool Navigated(const std::string& url) const {
-    for (const std::string& u : navigations)
-      if (u == url) return true;
-    return false;
-  }
-};
+using contract::Recorder;
 
 // One browser with its recorder, shown in an offscreen window as a tab would show it.
 struct Tab {
@@ -695,68 +670,48 @@ TEST_F(WebKitEngineTest, AWrittenPagePostsItsFormOnceFromTheSiteWithItsCookies) 
   EXPECT_EQ(site_.Count("GET", "/member/login/login_login_e.jsp"), 0);
 }
 
-// A page written just after a blank page was asked of a browser whose web process is still
-// starting: the blank page may commit after the write. Only the written page's commit starts
-// its submission, so what another tab asked meanwhile waits for the site's answer to the form.
-TEST_F(WebKitEngineTest, AWrittenPageAfterABlankPageStillStartingIsTheOneSubmitted) {
-  auto other = NewTab();
-  ASSERT_TRUE(other->Open(site_.Url("/next.html")));
-  const std::string action = site_.Url("/member/login/login_login_e.jsp");
-  for (int round = 0; round < 3; ++round) {
-    auto site_tab = NewTab();  // no web process yet
-    site_tab->engine->Navigate("about:blank");
-    site_tab->engine->WritePage(LoginPage(action, "太郎"_sj, "パス"_sj), action,
-                                platform::WrittenPage::Login);
-    const std::size_t before = site_.Hits().size();
-    // An address of its own each round: a page loaded before may come from the cache.
-    const std::string next = site_.Url("/next.html?after" + std::to_string(round));
-    other->engine->Navigate(next);
-    ASSERT_TRUE(WaitFor([&] { return site_tab->events.Completed(action); })) << round;
-    ASSERT_TRUE(WaitFor([&] { return other->events.Completed(next); })) << round;
-    std::vector<Hit> hits = site_.Hits();
-    std::vector<std::string> order;
-    for (std::size_t i = before; i < hits.size(); ++i)
-      order.push_back(hits[i].method + " " + hits[i].path);
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"POST /member/login/login_login_e.jsp", "GET /next.html"}))
-        << round;
-  }
-}
-
-// The login written over a page that is still loading (here the last written page, whose
-// load has started): that page may commit after the login was written, while the view's address
-// is already the login's. Only the site's answer to the login's form lets what the other tabs
-// asked meanwhile go ahead.
+// The login written while an earlier page of its browser is still on its way: that page may
+// commit after the write, when the view's address is already the login's. Only the site's
+// answer to the login's form lets what another tab asked meanwhile go ahead (with the session).
 TEST_F(WebKitEngineTest, TheOtherTabsWaitForTheLoginsAnswerWhateverCommitsBeforeIt) {
+  struct Case {
+    const char* name;
+    bool written_before;  // a page was written before the login, and its load has begun
+  } cases[] = {{"a blank page of a browser still starting", false},
+               {"the last written page", true}};
   auto other = NewTab();
   ASSERT_TRUE(other->Open(site_.Url("/next.html")));
   const std::string action = site_.Url("/member/login/login_login_e.jsp");
   const std::string guestbook = site_.Url("/logs/logs_insert_e.jsp");
-  for (int round = 0; round < 5; ++round) {
-    auto writer = NewTab();
-    ASSERT_TRUE(writer->Open(site_.Url("/plain.html")));
-    writer->engine->WritePage(LoginPage(guestbook, "a", "b"), guestbook,
-                              platform::WrittenPage::Post);
-    ASSERT_TRUE(WaitFor([&] {
-      WebKitWebResource* main = webkit_web_view_get_main_resource(writer->view());
-      return main && webkit_web_resource_get_uri(main) == guestbook;
-    })) << round;
-    writer->engine->Navigate("about:blank");
-    writer->engine->WritePage(LoginPage(action, "太郎"_sj, "パス"_sj), action,
-                              platform::WrittenPage::Login);
-    const std::size_t before = site_.Hits().size();
-    const std::string next = site_.Url("/next.html?round" + std::to_string(round));
-    other->engine->Navigate(next);
-    ASSERT_TRUE(WaitFor([&] { return writer->events.Completed(action); })) << round;
-    ASSERT_TRUE(WaitFor([&] { return other->events.Completed(next); })) << round;
-    std::vector<Hit> hits = site_.Hits();
-    std::vector<std::string> order;
-    for (std::size_t i = before; i < hits.size(); ++i)
-      if (hits[i].path != "/logs/logs_insert_e.jsp")
-        order.push_back(hits[i].method + " " + hits[i].path);
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"POST /member/login/login_login_e.jsp", "GET /next.html"}))
-        << round;
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 4; ++i, ++round) {
+      auto writer = NewTab();  // no web process yet
+      if (c.written_before) {
+        ASSERT_TRUE(writer->Open(site_.Url("/plain.html")));
+        writer->engine->WritePage(LoginPage(guestbook, "a", "b"), guestbook,
+                                  platform::WrittenPage::Post);
+        ASSERT_TRUE(WaitFor([&] {
+          WebKitWebResource* main = webkit_web_view_get_main_resource(writer->view());
+          return main && webkit_web_resource_get_uri(main) == guestbook;
+        })) << round;
+      }
+      writer->engine->Navigate("about:blank");
+      writer->engine->WritePage(LoginPage(action, "太郎"_sj, "パス"_sj), action,
+                                platform::WrittenPage::Login);
+      const std::size_t before = site_.Hits().size();
+      // An address of its own each round: the tab's last page completed already.
+      const std::string next = site_.Url("/next.html?round" + std::to_string(round));
+      other->engine->Navigate(next);
+      ASSERT_TRUE(WaitFor([&] { return writer->events.Completed(action); })) << round;
+      ASSERT_TRUE(WaitFor([&] { return other->events.Completed(next); })) << round;
+      std::vector<std::string> order = site_.RequestsSince(before);
+      std::erase(order, "POST /logs/logs_insert_e.jsp");  // the last page's form, if it went
+      EXPECT_EQ(order, (std::vector<std::string>{"POST /member/login/login_login_e.jsp",
+                                                 "GET /next.html"}))
+          << round;
+    }
   }
 }
 
