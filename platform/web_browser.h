@@ -32,8 +32,9 @@ class WebBrowser : public ui::Control, private BrowserEngineEvents {
   void GoForward() { engine_->GoForward(); }
   std::string LocationUrl() { return engine_->LocationUrl(); }
   Document* GetDocument() { return engine_->GetDocument(); }
-  void WritePage(const std::string& page, const std::string& base_url) {
-    engine_->WritePage(page, base_url);
+  void WritePage(const std::string& page, const std::string& base_url,
+                 WrittenPage kind = WrittenPage::Post) {
+    engine_->WritePage(page, base_url, kind);
   }
   void InsertText(const std::string& text) { engine_->InsertText(text); }
 

@@ -8,8 +8,8 @@ namespace mirabo {
 using namespace text::literals;
 
 void WriteFormPage(platform::WebBrowser& browser, const std::string& page,
-                   const std::string& action) {
-  browser.WritePage(page, action);
+                   const std::string& action, platform::WrittenPage kind) {
+  browser.WritePage(page, action, kind);
 }
 
 std::string LoginPage(const std::string& action, const std::string& id,

@@ -157,7 +157,8 @@ class WebKitEngine : public platform::BrowserEngine, public ScriptRunner {
   void GoForward() override;
   std::string LocationUrl() override;
   platform::Document* GetDocument() override;
-  void WritePage(const std::string& page, const std::string& base_url) override;
+  void WritePage(const std::string& page, const std::string& base_url,
+                 platform::WrittenPage kind) override;
   void InsertText(const std::string& text) override;
 
   // Runs a script of ours in the isolated world of the top document, ignoring its result.
@@ -173,11 +174,14 @@ class WebKitEngine : public platform::BrowserEngine, public ScriptRunner {
   bool OwesLoad() const { return completion_owed_ && held_ == Held::None; }
 
  private:
-  // Where the generated page cycle of WritePage stands (see Refresh).
+  // Where the generated page cycle of WritePage stands (see Refresh). A commit does not say
+  // which load it is (the view's address is the last one asked for while that one has not
+  // started), so the cycle follows the form's submission: the first page to commit after it
+  // is the site's answer, whatever began before the page was written.
   enum class Written {
     None,      // no generated page involved
-    Loading,   // the page was given to the view and has not committed yet
-    Shown,     // the generated page is the document; its form is being submitted
+    Loading,   // the page was given to the view; its form has not been submitted
+    Posted,    // its form is on its way to the site
     Answered,  // the document is the site's answer to the submitted form
   };
 
@@ -194,6 +198,7 @@ class WebKitEngine : public platform::BrowserEngine, public ScriptRunner {
   static void OnSnapshotDone(GObject* view, GAsyncResult* result, gpointer data);
   static void OnTitleRead(GObject* view, GAsyncResult* result, gpointer data);
   static gboolean OnOpenerDone(gpointer self);
+  static gboolean OnWindowFallback(gpointer self);
   static gboolean OnSubmissionTimeout(gpointer self);
   static void OnMap(GtkWidget*, gpointer self);
 
@@ -208,6 +213,7 @@ class WebKitEngine : public platform::BrowserEngine, public ScriptRunner {
   void Load(const std::string& uri_utf8);
   void BeginSubmission();
   void EndSubmission();
+  void DropWindowFallback();
 
   std::shared_ptr<WebKitShared> shared_;
   long id_ = 0;  // the view's number in our scripts' reports
@@ -242,6 +248,12 @@ class WebKitEngine : public platform::BrowserEngine, public ScriptRunner {
   bool awaiting_opener_ = false;
   std::string deferred_uri_;
   guint opener_source_ = 0;
+  // Handed back, the browser loads the window's page. Should the handler refuse that page,
+  // what the program asked of the browser before loads after all, as it would have loaded
+  // without the window: the program waits for that page (the browser's busy mark).
+  bool window_page_ = false;
+  std::string window_fallback_;
+  guint fallback_source_ = 0;
 
   // While the form of a page written into another browser is on its way to the site, a page
   // the program asks of this one waits for the site's answer: the answer may set the cookies
@@ -327,6 +339,7 @@ WebKitEngine::WebKitEngine(std::shared_ptr<WebKitShared> shared, WebKitWebView* 
 WebKitEngine::~WebKitEngine() {
   link_->runner = nullptr;
   if (opener_source_) g_source_remove(opener_source_);
+  if (fallback_source_) g_source_remove(fallback_source_);
   if (!view_) return;
   shared_->engines.erase(id_);
   held_ = Held::None;
@@ -378,6 +391,13 @@ void WebKitEngine::RunHeld() {
     webkit_web_view_reload(view_);
 }
 
+void WebKitEngine::DropWindowFallback() {
+  window_page_ = false;
+  window_fallback_.clear();
+  if (fallback_source_) g_source_remove(fallback_source_);
+  fallback_source_ = 0;
+}
+
 void WebKitEngine::BeginSubmission() {
   if (submitting_) return;
   submitting_ = true;
@@ -401,6 +421,15 @@ gboolean WebKitEngine::OnSubmissionTimeout(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean WebKitEngine::OnWindowFallback(gpointer self) {
+  auto* engine = static_cast<WebKitEngine*>(self);
+  engine->fallback_source_ = 0;
+  std::string uri = std::move(engine->window_fallback_);
+  engine->window_fallback_.clear();
+  if (!uri.empty()) engine->Load(uri);
+  return G_SOURCE_REMOVE;
+}
+
 gboolean WebKitEngine::OnOpenerDone(gpointer self) {
   auto* engine = static_cast<WebKitEngine*>(self);
   // Still inside a "create" request (its handler may run a nested loop): wait.
@@ -417,9 +446,6 @@ gboolean WebKitEngine::OnOpenerDone(gpointer self) {
 
 void WebKitEngine::Navigate(const std::string& url) {
   requested_ = true;
-  written_ = Written::None;
-  skip_written_decision_ = false;
-  EndSubmission();
   // As the original control did, a navigation the program asks for is reported before this
   // returns, so the handlers see the program's navigations in the order it made them (WebKit
   // asks its policy decision later, and in any order across browsers).
@@ -432,6 +458,12 @@ void WebKitEngine::Navigate(const std::string& url) {
     }
     if (!link->runner || cancel) return;  // the handler ended this browser, or refused
   }
+  // A page that goes ahead ends the written page's cycle and replaces whatever a window was
+  // to fall back on; a refused one changes nothing.
+  DropWindowFallback();
+  written_ = Written::None;
+  skip_written_decision_ = false;
+  EndSubmission();
   reported_.push_back({text::ToUtf8(url)});
   Load(reported_.back().uri);
 }
@@ -454,6 +486,7 @@ void WebKitEngine::Refresh() {
 void WebKitEngine::GoBack() {
   if (!webkit_web_view_can_go_back(view_)) return;
   written_ = Written::None;
+  skip_written_decision_ = false;
   EndSubmission();
   completion_owed_ = true;
   webkit_web_view_go_back(view_);
@@ -462,6 +495,7 @@ void WebKitEngine::GoBack() {
 void WebKitEngine::GoForward() {
   if (!webkit_web_view_can_go_forward(view_)) return;
   written_ = Written::None;
+  skip_written_decision_ = false;
   EndSubmission();
   completion_owed_ = true;
   webkit_web_view_go_forward(view_);
@@ -478,7 +512,8 @@ platform::Document* WebKitEngine::GetDocument() {
   return snapshot_ ? snapshot_.get() : empty_.get();
 }
 
-void WebKitEngine::WritePage(const std::string& page, const std::string& base_url) {
+void WebKitEngine::WritePage(const std::string& page, const std::string& base_url,
+                             platform::WrittenPage kind) {
   // The page's bytes are Shift_JIS and its base is the form's action address: the form is
   // posted from the site's own origin, with the site's cookies, encoded as the site expects.
   written_ = Written::Loading;
@@ -486,11 +521,14 @@ void WebKitEngine::WritePage(const std::string& page, const std::string& base_ur
   skip_written_decision_ = true;
   awaiting_opener_ = false;
   deferred_uri_.clear();
+  DropWindowFallback();
   held_ = Held::None;
+  requested_ = true;
   completion_owed_ = true;
-  // Until the site answers this form, what the program asks of the other browsers waits.
+  // Until the site answers the login, what the program asks of the other browsers waits: the
+  // answer sets the session they are to come with. Any other post holds nothing.
   EndSubmission();
-  BeginSubmission();
+  if (kind == platform::WrittenPage::Login) BeginSubmission();
   GBytes* bytes = g_bytes_new(page.data(), page.size());
   webkit_web_view_load_bytes(view_, bytes, "text/html", "shift_jis", written_base_.c_str());
   g_bytes_unref(bytes);
@@ -549,10 +587,10 @@ gboolean WebKitEngine::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* deci
 bool WebKitEngine::DecideNavigation(WebKitNavigationAction* action) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   std::string uri = Utf8(webkit_uri_request_get_uri(request));
+  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
   // Loading a written page reaches the policy as a GET of its base address. It is not a
   // navigation of the page; the submission of its form is, and that one is reported.
-  const bool other =
-      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER;
+  const bool other = type == WEBKIT_NAVIGATION_TYPE_OTHER;
   if (skip_written_decision_ && other && SameAddress(uri, written_base_)) {
     skip_written_decision_ = false;
     return false;
@@ -565,10 +603,33 @@ bool WebKitEngine::DecideNavigation(WebKitNavigationAction* action) {
       return false;
     }
   }
-  if (!events_) return false;
+  // The first navigation of a window handed back is the window's page.
+  const bool window_page = window_page_;
+  window_page_ = false;
   bool cancel = false;
-  EventScope scope(link_, event_depth_);
-  events_->BeforeNavigate(text::ToSjis(uri), cancel);
+  if (events_) {
+    std::shared_ptr<EngineLink> link = link_;
+    {
+      EventScope scope(link, event_depth_);
+      events_->BeforeNavigate(text::ToSjis(uri), cancel);
+    }
+    if (!link->runner) return cancel;  // the handler ended this browser
+  }
+  if (window_page) {
+    if (cancel && !window_fallback_.empty()) {
+      // Loaded once the refused decision is done with; its own decision is not reported again.
+      reported_.push_back({window_fallback_});
+      if (!fallback_source_) fallback_source_ = g_idle_add(OnWindowFallback, this);
+    } else {
+      window_fallback_.clear();
+    }
+  }
+  // The written page's script submits its form: the next page to commit is the site's answer.
+  if (!cancel && written_ == Written::Loading && type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED &&
+      SameAddress(uri, written_base_)) {
+    written_ = Written::Posted;
+    skip_written_decision_ = false;
+  }
   return cancel;
 }
 
@@ -593,6 +654,8 @@ GtkWidget* WebKitEngine::OnCreate(WebKitWebView*, WebKitNavigationAction* action
   if (!opened || !opened->view_) return nullptr;
   // WebKit loads the window's page in it; what the handler asked of it before is dropped.
   opened->awaiting_opener_ = false;
+  opened->window_page_ = true;
+  opened->window_fallback_ = std::move(opened->deferred_uri_);
   opened->deferred_uri_.clear();
   opened->reported_.clear();
   if (opened->opener_source_) {
@@ -610,8 +673,8 @@ void WebKitEngine::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
   if (event == WEBKIT_LOAD_COMMITTED) {
     engine->committed_ = true;
     engine->crashed_ = false;
-    engine->skip_written_decision_ = false;
     engine->completion_owed_ = true;
+    engine->window_page_ = false;
     ++engine->commits_;
     // A navigation the program asked for that commits has had its decision, and so have the
     // ones it asked for before (WebKit decides a browser's navigations in order).
@@ -625,13 +688,10 @@ void WebKitEngine::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
     bool answered = false;
     switch (engine->written_) {
       case Written::Loading:
-        // The written page commits with its base address. A load begun before it (a blank
-        // page whose web process was still starting) may commit after WritePage was asked;
-        // taken for the written page, it would let the site's answer to it count as the
-        // submission's, and what waits for the login would go ahead without its session.
-        if (SameAddress(committed, engine->written_base_)) engine->written_ = Written::Shown;
+        // The written page, or a page begun before it (a blank page whose web process was
+        // still starting, the last written page): the answer comes after the submission.
         break;
-      case Written::Shown:
+      case Written::Posted:
         engine->written_ = Written::Answered;
         answered = true;
         break;
@@ -780,9 +840,9 @@ void WebKitEngine::OnPageReport(const PageReport& report) {
     return;
   }
   if (report.kind != "load") return;
-  // The written page's own load is not a document the program waits for: its form's answer
-  // is.
-  if (report.top && written_ == Written::Shown) return;
+  // The written page's own load (or that of a page it replaced) is not a document the program
+  // waits for: its form's answer is.
+  if (report.top && (written_ == Written::Loading || written_ == Written::Posted)) return;
   if (report.snapshot.empty())
     TakeSnapshotThenComplete(report.url);
   else {

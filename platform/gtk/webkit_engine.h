@@ -6,12 +6,14 @@
 //   frame), so all of them are reported; cancelling ignores the navigation. A navigation the
 //   program asks for with Navigate is reported before Navigate returns, as the original
 //   control reported it (cancelling it there loads nothing), and not again at its decision.
+//   A refresh and a move in the history are reported at their decision, after the call.
 //   The load of a written page is not a navigation and is not reported; its form's
 //   submission is.
 // - NewWindow is the view's "create" request (window.open, target=_blank). The handler hands
 //   back an engine that the factory created related to this one, and WebKit loads the page in
 //   it; a navigation the handler asked of that engine before handing it back (the program
-//   sends a new tab to "about:blank" first) is dropped, as it would replace the window's page.
+//   sends a new tab to "about:blank" first) is dropped, as it would replace the window's page;
+//   should the handler refuse the window's page, that navigation loads after all.
 //   When the handler hands back nothing the view opens nothing: the control opens the address
 //   outside the program.
 // - TitleChange reports the page's title; a page without a title is reported by its address
@@ -24,10 +26,11 @@
 //   window, loses its web process) before anything completed since its load began fires it
 //   once more, without a document, as a failed load would.
 //
-// While the form of a written page is on its way to the site, a navigation or refresh the
-// program asks of another engine waits until the site has answered it (at most 3 s), so that
-// page is fetched with the cookies the answer sets: after a login, the other tabs come in
-// their logged-in view.
+// While the form of the login's written page is on its way to the site, a navigation or
+// refresh the program asks of another engine waits until the site has answered it (at most
+// 3 s), so that page is fetched with the session cookie the answer sets: after a login, the
+// other tabs come in their logged-in view. Any other written page (a status post) holds
+// nothing.
 //
 // The document is a snapshot taken by script in an isolated script world, at the load event of
 // the frame that completed, before DocumentComplete fires: the frames tree reached from the
@@ -38,10 +41,11 @@
 // commit to its first completed document the browser has an empty document. SetOuterHtml
 // rewrites, by script in the same world, exactly the element the snapshot read, and the copy.
 //
-// A browser has no document (GetDocument is nullptr) before its first load commits, after its
-// page closed its own window (any page may: window.close() is honoured as the original control
-// honoured it, not only for windows opened by script), and after its web process ended (until
-// a new page commits).
+// A browser has no document (GetDocument is nullptr) before it was first asked to load a page
+// (asked, it has an empty one until its first page commits), after its page closed its own
+// window (any page may: window.close() is honoured as the original control honoured it, not
+// only for windows opened by script), and after its web process ended (until a new page
+// commits).
 #pragma once
 
 #include <cstdint>

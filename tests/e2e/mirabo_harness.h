@@ -46,17 +46,16 @@ inline WebKitWebView* ViewOf(platform::WebBrowser& browser) {
   return WEBKIT_WEB_VIEW(platform::gtk::EngineWidget(browser.engine()));
 }
 
-// Runs a script in the page's own world of a browser's top document and gives its result as
-// text ("error: ..." when it failed, "timeout" when no result came in time).
-inline std::string Eval(platform::WebBrowser& browser, const std::string& script,
-                        int timeout_ms = 5000) {
+// Runs a script in the page's own world of a view's top document and gives its result as text
+// ("error: ..." when it failed, "timeout" when no result came in time).
+inline std::string Eval(WebKitWebView* view, const std::string& script, int timeout_ms = 5000) {
   struct Result {
     bool done = false;
     std::string text;
   };
   auto result = std::make_shared<Result>();
   webkit_web_view_evaluate_javascript(
-      ViewOf(browser), script.c_str(), -1, nullptr, nullptr, nullptr,
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
       [](GObject* object, GAsyncResult* res, gpointer data) {
         std::unique_ptr<std::shared_ptr<Result>> holder(
             static_cast<std::shared_ptr<Result>*>(data));
@@ -78,6 +77,12 @@ inline std::string Eval(platform::WebBrowser& browser, const std::string& script
       new std::shared_ptr<Result>(result));
   if (!PumpUntil([&] { return result->done; }, timeout_ms)) return "timeout";
   return result->text;
+}
+
+// The same in a browser's page.
+inline std::string Eval(platform::WebBrowser& browser, const std::string& script,
+                        int timeout_ms = 5000) {
+  return Eval(ViewOf(browser), script, timeout_ms);
 }
 
 // Notes when a GObject is finalized: a widget or a web view that is really gone.

@@ -22,6 +22,7 @@
 
 #include "platform/browser_engine.h"
 #include "platform/document.h"
+#include "tests/contract/recorder.h"
 #include "tests/e2e/gtk_events.h"
 #include "text/sjis.h"
 
@@ -94,6 +95,14 @@ class Site {
     }
     gate_.notify_all();
   }
+  // "METHOD /path" of every request after the first `from`, in order.
+  std::vector<std::string> RequestsSince(std::size_t from) const {
+    std::vector<std::string> out;
+    std::vector<Hit> hits = Hits();
+    for (std::size_t i = from; i < hits.size(); ++i)
+      out.push_back(hits[i].method + " " + hits[i].path);
+    return out;
+  }
   std::vector<Hit> Posts() const {
     std::vector<Hit> posts;
     for (const Hit& h : Hits())
@@ -160,6 +169,9 @@ class Site {
       res.set_header("Set-Cookie", "sid=s3cr3t; Path=/");
       res.set_content("<html><head><title>cookie</title></head></html>", "text/html");
     });
+    main_.Post("/logs/logs_insert_e.jsp", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html><head><title>logs</title></head><body>ok</body></html>", "text/html");
+    });
     main_.Post("/member/login/login_login_e.jsp",
                [](const httplib::Request&, httplib::Response& res) {
                  res.set_content("<html><head><title>welcome</title></head><body>ok</body></html>",
@@ -189,41 +201,7 @@ class Site {
   std::vector<Hit> hits_;
 };
 
-// Records what an engine reports and answers as a test tells it.
-struct Recorder : platform::BrowserEngineEvents {
-  std::vector<std::string> navigations, titles, completes, new_windows;
-  std::vector<std::pair<int, int>> progress;
-  std::function<bool(const std::string&)> cancel = [](const std::string&) { return false; };
-  std::function<BrowserEngine*(const std::string&, bool&)> new_window =
-      [](const std::string&, bool&) -> BrowserEngine* { return nullptr; };
-  std::function<void(const std::string&)> on_complete;
-
-  void BeforeNavigate(const std::string& url, bool& c) override {
-    navigations.push_back(url);
-    c = cancel(url);
-  }
-  BrowserEngine* NewWindow(const std::string& url, bool& c) override {
-    new_windows.push_back(url);
-    return new_window(url, c);
-  }
-  void TitleChange(const std::string& title) override { titles.push_back(title); }
-  void ProgressChange(int p, int max) override { progress.push_back({p, max}); }
-  void DocumentComplete(const std::string& url) override {
-    completes.push_back(url);
-    if (on_complete) on_complete(url);
-  }
-
-  bool Completed(const std::string& url) const {
-    for (const std::string& u : completes)
-      if (u == url) return true;
-    return false;
-  }
-  bool Navigated(const std::string& url) const {
-    for (const std::string& u : navigations)
-      if (u == url) return true;
-    return false;
-  }
-};
+using contract::Recorder;
 
 // One browser with its recorder, shown in an offscreen window as a tab would show it.
 struct Tab {
@@ -314,7 +292,7 @@ long FindInput(Document& doc, const std::string& needle) {
   return -1;
 }
 
-TEST_F(WebKitEngineTest, NoDocumentBeforeTheFirstCommitThenTheBlankPage) {
+TEST_F(WebKitEngineTest, NoDocumentBeforeTheFirstPageIsAskedForThenTheBlankPage) {
   auto tab = NewTab();
   ASSERT_TRUE(tab->engine);
   EXPECT_EQ(tab->engine->GetDocument(), nullptr);
@@ -653,7 +631,8 @@ TEST_F(WebKitEngineTest, AWrittenPagePostsItsFormOnceFromTheSiteWithItsCookies) 
   tab->events.completes.clear();
 
   // The fresh-page write: the page, then a refresh right after it.
-  tab->engine->WritePage(LoginPage(action, "太郎&lt;"_sj, "パス"_sj), action);
+  tab->engine->WritePage(LoginPage(action, "太郎&lt;"_sj, "パス"_sj), action,
+                         platform::WrittenPage::Login);
   tab->engine->Refresh();
   ASSERT_TRUE(WaitFor([&] { return tab->events.Completed(action); }));
   // The answer is a POST result; refreshing it would post again.
@@ -671,7 +650,7 @@ TEST_F(WebKitEngineTest, AWrittenPagePostsItsFormOnceFromTheSiteWithItsCookies) 
   tab->events.completes.clear();
   tab->engine->Refresh();
   std::string base = "HTTP" + action.substr(4);
-  tab->engine->WritePage(LoginPage(action, "花子"_sj, "x"), base);
+  tab->engine->WritePage(LoginPage(action, "花子"_sj, "x"), base, platform::WrittenPage::Post);
   ASSERT_TRUE(WaitFor([&] { return tab->events.Completed(action); }));
   tab->engine->Refresh();
   EXPECT_EQ(tab->events.navigations, std::vector<std::string>{action});
@@ -691,28 +670,48 @@ TEST_F(WebKitEngineTest, AWrittenPagePostsItsFormOnceFromTheSiteWithItsCookies) 
   EXPECT_EQ(site_.Count("GET", "/member/login/login_login_e.jsp"), 0);
 }
 
-// A page written just after a blank page was asked of a browser whose web process is still
-// starting: the blank page may commit after the write. Only the written page's commit starts
-// its submission, so what another tab asked meanwhile waits for the site's answer to the form.
-TEST_F(WebKitEngineTest, AWrittenPageAfterABlankPageStillStartingIsTheOneSubmitted) {
+// The login written while an earlier page of its browser is still on its way: that page may
+// commit after the write, when the view's address is already the login's. Only the site's
+// answer to the login's form lets what another tab asked meanwhile go ahead (with the session).
+TEST_F(WebKitEngineTest, TheOtherTabsWaitForTheLoginsAnswerWhateverCommitsBeforeIt) {
+  struct Case {
+    const char* name;
+    bool written_before;  // a page was written before the login, and its load has begun
+  } cases[] = {{"a blank page of a browser still starting", false},
+               {"the last written page", true}};
   auto other = NewTab();
   ASSERT_TRUE(other->Open(site_.Url("/next.html")));
   const std::string action = site_.Url("/member/login/login_login_e.jsp");
-  for (int round = 0; round < 3; ++round) {
-    auto site_tab = NewTab();  // no web process yet
-    site_tab->engine->Navigate("about:blank");
-    site_tab->engine->WritePage(LoginPage(action, "太郎"_sj, "パス"_sj), action);
-    const std::size_t before = site_.Hits().size();
-    other->engine->Navigate(site_.Url("/next.html?after"));
-    ASSERT_TRUE(WaitFor([&] { return site_tab->events.Completed(action); })) << round;
-    ASSERT_TRUE(WaitFor([&] { return other->events.Completed(site_.Url("/next.html?after")); }));
-    std::vector<Hit> hits = site_.Hits();
-    std::vector<std::string> order;
-    for (std::size_t i = before; i < hits.size(); ++i)
-      order.push_back(hits[i].method + " " + hits[i].path);
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"POST /member/login/login_login_e.jsp", "GET /next.html"}))
-        << round;
+  const std::string guestbook = site_.Url("/logs/logs_insert_e.jsp");
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 4; ++i, ++round) {
+      auto writer = NewTab();  // no web process yet
+      if (c.written_before) {
+        ASSERT_TRUE(writer->Open(site_.Url("/plain.html")));
+        writer->engine->WritePage(LoginPage(guestbook, "a", "b"), guestbook,
+                                  platform::WrittenPage::Post);
+        ASSERT_TRUE(WaitFor([&] {
+          WebKitWebResource* main = webkit_web_view_get_main_resource(writer->view());
+          return main && webkit_web_resource_get_uri(main) == guestbook;
+        })) << round;
+      }
+      writer->engine->Navigate("about:blank");
+      writer->engine->WritePage(LoginPage(action, "太郎"_sj, "パス"_sj), action,
+                                platform::WrittenPage::Login);
+      const std::size_t before = site_.Hits().size();
+      // An address of its own each round: the tab's last page completed already.
+      const std::string next = site_.Url("/next.html?round" + std::to_string(round));
+      other->engine->Navigate(next);
+      ASSERT_TRUE(WaitFor([&] { return writer->events.Completed(action); })) << round;
+      ASSERT_TRUE(WaitFor([&] { return other->events.Completed(next); })) << round;
+      std::vector<std::string> order = site_.RequestsSince(before);
+      std::erase(order, "POST /logs/logs_insert_e.jsp");  // the last page's form, if it went
+      EXPECT_EQ(order, (std::vector<std::string>{"POST /member/login/login_login_e.jsp",
+                                                 "GET /next.html"}))
+          << round;
+    }
   }
 }
 

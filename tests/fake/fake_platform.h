@@ -1,5 +1,6 @@
 // The fake platform: the whole system runs headless on it, with a virtual clock, dialogs that
-// answer from a script, and browser engines whose events the tests raise.
+// answer from a script, and browser engines that keep the real engine's rules while the tests
+// raise what their pages do.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,10 @@
 
 namespace fake {
 
-// Timers fire in the order they fall due on a virtual clock that only Advance moves.
+// Timers fire in the order they fall due on a virtual clock that only Advance moves, as GLib
+// timeouts do: a timer never fires again inside its own tick (a box's nested loop in a tick
+// that advances time fires the other timers only), and one whose time passed while nothing
+// fired (a tick that ran long, a Skip) fires once and then keeps its interval from then.
 class Scheduler : public ui::Scheduler {
  public:
   int AddTimer(int interval_ms, std::function<void()> tick) override;
@@ -38,6 +42,7 @@ class Scheduler : public ui::Scheduler {
     int interval;
     std::int64_t due;
     std::function<void()> tick;
+    bool running = false;  // its tick is on the stack
   };
   std::map<int, Entry> timers_;
   int next_id_ = 1;
@@ -82,8 +87,13 @@ class Dialogs : public platform::Dialogs {
 struct Element {
   std::string tag;  // upper case
   std::string outer;
+  int id = 0;  // which element of the page it is (a snapshot's copy keeps the page's number)
 };
 
+// A document: a page as the engine holds it, or a snapshot of one as the program reads it.
+// A snapshot's SetOuterHtml changes its copy and lands on exactly the element it read in the
+// page it was taken of, as on WebKit: the page then holds the new markup as elements of its
+// own (seen by the next snapshot), and an element replaced meanwhile is not rewritten again.
 class Document : public platform::Document {
  public:
   struct FrameSlot {
@@ -92,9 +102,9 @@ class Document : public platform::Document {
   };
   // Adds a frame holding a new document; returns that document.
   Document* AddFrame(FrameAccess access = FrameAccess::Ok);
-  void AddElement(const std::string& tag, const std::string& outer) {
-    elements.push_back({tag, outer});
-  }
+  void AddElement(const std::string& tag, const std::string& outer);
+  // A copy of this page and its frames as the program reads it; its rewrites reach this page.
+  std::unique_ptr<Document> Snapshot();
 
   int FrameCount() override { return static_cast<int>(frames.size()); }
   FrameAccess Frame(int i, platform::Document** out) override;
@@ -105,62 +115,164 @@ class Document : public platform::Document {
 
   std::vector<FrameSlot> frames;
   std::vector<Element> elements;
-  int rewrites = 0;
+  int rewrites = 0;          // SetOuterHtml calls on this document
+  Document* page = nullptr;  // for a snapshot: the page it was taken of
+
+ private:
+  void Replace(int id, const std::string& html);
+  int next_id_ = 1;
 };
 
 class BrowserFactory;
 
+// A browser engine that keeps WebKitEngine's rules (the contract suite runs the same cases on
+// both), while the test plays the page and the network: it raises what the page does (a link
+// followed, a frame loading, a title, a window opened, the written page's form submitted) and
+// what arrives (Complete), and reads what the engine started loading.
+//
+// - Navigate reports before-navigate before it returns; a cancelled navigation loads nothing.
+//   A refresh and a history move are reported when WebKit decides them, after the call.
+// - A browser asked for a page has a document at once: empty until its first page completes.
+// - A written page is not a navigation. Its form is submitted once (Submit, or the arrival of
+//   its answer): a refresh meanwhile, and of the answer, loads nothing.
+// - While the login's written page is being submitted, the other browsers' navigations and
+//   refreshes wait for its answer (at most 3 s of the factory's scheduler).
+// - A page that closes its window, or whose web process ends, leaves no document; a load still
+//   owed then completes once more, without a document.
 class Engine : public platform::BrowserEngine {
  public:
-  Engine(BrowserFactory& factory, Engine* related) : factory_(factory), related_to(related) {}
+  // Where a navigation that the page starts happens.
+  enum class Target { Top, Frame };
+  // What the engine has started to load.
+  struct Load {
+    enum class Kind { Get, Post, Written };  // Post: a written page's form; Written: the page
+    std::string url;
+    Kind kind = Kind::Get;
+    bool operator==(const Load&) const = default;
+  };
+  // Where the written page stands.
+  enum class Written {
+    None,      // no written page involved
+    Shown,     // the page is the document; its form has not been submitted
+    Posted,    // its form is on its way
+    Answered,  // the document is the site's answer to it
+  };
+
+  Engine(BrowserFactory& factory, Engine* related, int serial);
   ~Engine() override;
   void SetEvents(platform::BrowserEngineEvents* e) override { events = e; }
-  void Navigate(const std::string& url) override {
-    navigations.push_back(url);
-    location = url;
-  }
-  void Refresh() override { ++refreshes; }
-  void GoBack() override { ++backs; }
-  void GoForward() override { ++forwards; }
+  void Navigate(const std::string& url) override;
+  void Refresh() override;
+  void GoBack() override;
+  void GoForward() override;
   std::string LocationUrl() override { return location; }
-  platform::Document* GetDocument() override { return document.get(); }
-  void WritePage(const std::string& page, const std::string& base_url) override {
-    written.push_back(page);
-    written_base.push_back(base_url);
-  }
+  platform::Document* GetDocument() override;
+  void WritePage(const std::string& page, const std::string& base_url,
+                 platform::WrittenPage kind) override;
   void InsertText(const std::string& text) override { inserted.push_back(text); }
 
-  // Raising events as the engine would.
-  bool BeforeNavigate(const std::string& url);  // true when the handler cancelled it
+  // What the page does, raised as the engine would.
+  // The page starts a navigation (a link followed, a frame loading); true when the handler
+  // cancelled it. A navigation of the top document that goes ahead starts loading.
+  bool BeforeNavigate(const std::string& url, Target target = Target::Top);
+  // The page asks for a new window. A browser handed back loads the window's page (its own
+  // before-navigate is raised); what the program asked of it before is dropped, unless the
+  // window's page is refused.
   platform::BrowserEngine* NewWindow(const std::string& url, bool* cancelled = nullptr);
-  void Title(const std::string& t) { events->TitleChange(t); }
-  void Progress(int p, int max) { events->ProgressChange(p, max); }
-  // Gives the browser a document (a fresh one unless given) and reports it complete.
+  void Title(const std::string& t);
+  void Progress(int p, int max);
+  // WebKit decides a refresh or a history move the program asked for: before-navigate, after
+  // the call that asked (Navigate reports at once). false when none waits or the handler
+  // refused; otherwise the load starts.
+  bool Decide();
+  // The written page's script submits its form: before-navigate for its address, and the post
+  // starts. false when no written page waits to submit (it did already) or the handler refused.
+  bool Submit();
+  // A new top document has committed at url: the browser shows it, with an empty document
+  // until it completes. A refresh's or history move's decision and a written page's submission
+  // come before it: raised here first if the test did not.
+  void Commit(const std::string& url);
+  // The top document at url has completed (committed first, unless it just was): it becomes
+  // the document (a fresh one unless given) and is reported complete.
   Document& Complete(const std::string& url, std::unique_ptr<Document> doc = nullptr);
-  // The page closed its window or its web process died: no document any more.
-  void LoseDocument() { document.reset(); }
+  // A frame's document completed: reported with a new snapshot of the page, if given.
+  void CompleteFrame(const std::string& url, std::unique_ptr<Document> doc = nullptr);
+  // The page closed its own window: no document from now on.
+  void CloseWindow();
+  // The web process ended: no document until the next page arrives.
+  void EndWebProcess();
+
+  Written written_state() const { return written_; }
+  bool deciding() const { return !decision_.empty(); }  // a decision waits for Decide
+  bool can_go_back() const { return history_at_ > 0; }
+  bool can_go_forward() const { return history_at_ + 1 < static_cast<int>(history_.size()); }
 
   platform::BrowserEngineEvents* events = nullptr;
   std::unique_ptr<Document> document;
   std::string location;
+  // What the program asked: every Navigate, written page, refresh and history move.
   std::vector<std::string> navigations, written, written_base, inserted;
+  std::vector<platform::WrittenPage> written_kind;
   int refreshes = 0, backs = 0, forwards = 0;
+  // What the engine started to load, in order (a held load when it goes ahead); a later load
+  // replaces one that has not arrived.
+  std::vector<Load> loads;
+  Engine* related_to;
+  const int serial;  // the how-manieth engine of its factory (an address may be used again)
 
  private:
-  BrowserFactory& factory_;
-  std::shared_ptr<const void> lifetime_ = std::make_shared<char>();
+  friend class BrowserFactory;
+  enum class Held { None, Load, Reload };
+  enum class Pending { None, New, Reload, History };
 
- public:
-  Engine* related_to;
+  void Start(const std::string& url, Pending pending, Load::Kind kind = Load::Kind::Get);
+  void Ask(const std::string& url, Pending pending);
+  void RunHeld();
+  void RunDeferred();
+  void EndPage();
+  void Moved();                         // a new page goes ahead: the written page's cycle ends
+  bool Report(const std::string& url);  // before-navigate; true when cancelled
+
+  BrowserFactory& factory_;
+  Document empty_;
+  bool requested_ = false, closed_ = false, crashed_ = false, owed_ = false;
+  Written written_ = Written::None;
+  Held held_ = Held::None;
+  std::string held_url_;
+  bool awaiting_opener_ = false;
+  std::string deferred_url_;
+  std::string decision_;   // a load whose before-navigate WebKit has yet to ask
+  std::string committed_;  // a top document committed and not yet completed
+  Pending pending_ = Pending::None;
+  int pending_at_ = -1;  // the history entry a history move goes to
+  std::vector<std::string> history_;
+  int history_at_ = -1;
 };
 
 class BrowserFactory : public platform::BrowserFactory {
  public:
+  // The scheduler times the guard of the login's submission; without one it waits for the
+  // answer however long.
+  explicit BrowserFactory(Scheduler* scheduler = nullptr) : scheduler_(scheduler) {}
+  ~BrowserFactory() override;
   std::unique_ptr<platform::BrowserEngine> Create(platform::BrowserEngine* related) override;
   int fail_next = 0;             // how many of the next creations fail
   std::vector<Engine*> created;  // every engine made, in order; check alive() before use
   bool alive(const Engine* e) const;
   std::vector<Engine*> live;
+  // The browser whose login page is being submitted, if any.
+  Engine* holding() const { return holder_; }
+
+ private:
+  friend class Engine;
+  bool Lives(const Engine* e, int serial) const;
+  void Hold(Engine* e);
+  void Release(Engine* e);
+
+  Scheduler* scheduler_;
+  Engine* holder_ = nullptr;
+  int guard_ = 0;
+  int creating_ = 0;  // new-window requests being answered
 };
 
 class Pointer : public platform::Pointer {
@@ -210,7 +322,7 @@ struct Platform {
   Scheduler scheduler;
   Clock clock{scheduler};
   Dialogs dialogs;
-  BrowserFactory browsers;
+  BrowserFactory browsers{&scheduler};
   Shell shell;
   Pointer pointer;
   SingleInstance single_instance;

@@ -96,6 +96,7 @@ TEST_F(NavigationTest, FixedTabsKeepTheirCaptions) {
 
 TEST_F(NavigationTest, TabLockKeepsTheActiveTab) {
   int slot = OpenLoadedTab();
+  main().ScreenTab->UserSelect(main().TabSheetMyHome);
   main().cbTabLock->SetChecked(true);
   engine(slot).BeforeNavigate("http://app.test/diary/diary_list.jsp?homepage=abc");
   EXPECT_EQ(main().ScreenTab->active_page(), main().TabSheetMyHome);
@@ -103,6 +104,7 @@ TEST_F(NavigationTest, TabLockKeepsTheActiveTab) {
 }
 
 TEST_F(NavigationTest, NewWindowFromAFixedTabBecomesANewTab) {
+  using Load = fake::Engine::Load;
   // The site tab is in front and the lock is off: the new browser is not sent to about:blank.
   main().ScreenTab->SetActivePage(main().TabSheetHobnest);
   platform::BrowserEngine* handed = engine(0).NewWindow("http://hp.test/links.jsp");
@@ -110,17 +112,24 @@ TEST_F(NavigationTest, NewWindowFromAFixedTabBecomesANewTab) {
   EXPECT_EQ(handed, &main().BrowserSlots[2]->engine());
   EXPECT_EQ(engine(2).related_to, &engine(0));
   EXPECT_TRUE(engine(2).navigations.empty());
+  EXPECT_EQ(engine(2).loads, std::vector<Load>{{"http://hp.test/links.jsp"}})
+      << "the window's page loads in it";
   EXPECT_EQ(main().BrowserSlots[2]->tag(), 1);
   EXPECT_TRUE(main().BrowserSlots[2]->silent);
   EXPECT_FALSE(main().BrowserSlots[2]->register_as_browser);
   EXPECT_FALSE(main().BrowserSlots[2]->register_as_drop_target);
-  EXPECT_EQ(main().ScreenTab->active_page(), main().TabSheetHobnest) << "not activated here";
+  EXPECT_EQ(main().ScreenTab->active_page(), SheetOfSlot(2))
+      << "the window's page navigating in it brings it to the front";
 
-  // From the home tab (not the site tab in front) it starts at about:blank; and the new tab's
-  // own new windows become tabs again.
+  // From the home tab (not the site tab in front) it starts at about:blank, which the window's
+  // page replaces. The handler does not activate it: with the lock on it stays behind. And the
+  // new tab's own new windows become tabs again.
   main().ScreenTab->SetActivePage(main().TabSheetMyHome);
+  main().cbTabLock->SetChecked(true);
   engine(1).NewWindow("http://hp.test/generic.jsp");
   EXPECT_EQ(engine(3).navigations, std::vector<std::string>{"about:blank"});
+  EXPECT_EQ(engine(3).loads, std::vector<Load>{{"http://hp.test/generic.jsp"}});
+  EXPECT_EQ(main().ScreenTab->active_page(), main().TabSheetMyHome) << "not activated here";
   engine(3).NewWindow("http://hp.test/generic.jsp");
   EXPECT_EQ(used_slots(), 5);
 }
@@ -220,7 +229,7 @@ TEST_F(NavigationTest, TabsThatGoWhileABoxIsUpAreNotTouchedAfterIt) {
     int slot = OpenLoadedTab();
     fake::Engine& refused = engine(slot);
     fp.dialogs.during = [&] {
-      refused.LoseDocument();
+      refused.CloseWindow();
       Tick();
     };
     refused.BeforeNavigate("http://site.test/member/login/nickinuse.htm");
@@ -245,7 +254,7 @@ TEST_F(NavigationTest, TabsThatGoWhileABoxIsUpAreNotTouchedAfterIt) {
     opener.Complete("http://hp.test/links.jsp");
     while (used_slots() < TMain::kPageLimit) main().DoNewTabExecute();
     fp.dialogs.during = [&] {
-      opener.LoseDocument();
+      opener.CloseWindow();
       Tick();
     };
     bool cancelled = false;

@@ -12,7 +12,7 @@ TEST_F(PageWatcherTest, ProgramTabThatLostItsPageDisappears) {
   main().StatusSlot = 6;
   platform::WebBrowser* status = main().BrowserSlots[6];
   platform::WebBrowser* after = main().BrowserSlots[4];
-  engine(3).LoseDocument();
+  engine(3).CloseWindow();
   Tick();
   EXPECT_EQ(used_slots(), 6);
   EXPECT_EQ(main().BrowserSlots[3], after);
@@ -22,8 +22,8 @@ TEST_F(PageWatcherTest, ProgramTabThatLostItsPageDisappears) {
 
 TEST_F(PageWatcherTest, TwoNeighboursLosingTheirPagesTakeTwoTicks) {
   for (int i = 0; i < 3; ++i) OpenLoadedTab();
-  engine(2).LoseDocument();
-  engine(3).LoseDocument();
+  engine(2).CloseWindow();
+  engine(3).EndWebProcess();
   Tick();
   EXPECT_EQ(used_slots(), 4) << "the entry that moved into the freed slot waits";
   Tick();
@@ -31,7 +31,7 @@ TEST_F(PageWatcherTest, TwoNeighboursLosingTheirPagesTakeTwoTicks) {
 }
 
 TEST_F(PageWatcherTest, StartingBrowserIsLeftAlone) {
-  main().DoNewTabExecute();  // busy mark 1 and no document yet
+  main().DoNewTabExecute();  // busy mark 1, its first page not come yet
   Tick(10);
   EXPECT_EQ(used_slots(), 3);
 }
@@ -39,8 +39,8 @@ TEST_F(PageWatcherTest, StartingBrowserIsLeftAlone) {
 TEST_F(PageWatcherTest, HomeTabComesBackAtTheHomepageAndTheSiteTabBlank) {
   platform::WebBrowser* old_home = main().WB3;
   fake::Engine* old_engine = &engine(1);
-  engine(1).LoseDocument();
-  engine(0).LoseDocument();
+  engine(1).CloseWindow();
+  engine(0).EndWebProcess();
   Tick();
   EXPECT_FALSE(fp.browsers.alive(old_engine));
   EXPECT_NE(main().WB3, old_home);
@@ -59,7 +59,7 @@ TEST_F(PageWatcherTest, HomeTabComesBackAtTheHomepageAndTheSiteTabBlank) {
 }
 
 TEST_F(PageWatcherTest, FixedBrowserThatCannotBeRecreatedStopsTheWatcher) {
-  engine(1).LoseDocument();
+  engine(1).EndWebProcess();
   fp.browsers.fail_next = 1;
   int ticks_during_box = 0;
   fp.dialogs.during = [&] {
@@ -93,6 +93,8 @@ TEST_F(PageWatcherTest, EmptyCaptionsAreNamedFromTheAddress) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
     int slot = OpenLoadedTab(c.address);
+    // Whatever named it as it navigated (a member homepage's address does) or emptied it since.
+    SheetOfSlot(slot)->SetCaption("");
     Tick();
     EXPECT_EQ(SheetOfSlot(slot)->caption(), Sj(c.caption));
   }
@@ -173,14 +175,21 @@ int ChatButtons(fake::Document& d) {
 
 TEST_F(PageWatcherTest, ChatInputFrameGetsOneSendButton) {
   fake::Document* input = nullptr;
+  // The page as the site sent it; the program reads snapshots of it.
   auto page = Homepage(&input);
-  engine(1).Complete("http://hp.test/@taro", std::move(page));
+  fake::Document& first = engine(1).Complete("http://hp.test/@taro", page->Snapshot());
+  const std::string button = Sj("<INPUT TYPE='SUBMIT' NAME='XXXX' VALUE='発言' ALT=''>");
   ASSERT_EQ(ChatButtons(*input), 1);
-  EXPECT_EQ(input->elements[3].outer, Sj("<INPUT TYPE='SUBMIT' NAME='XXXX' VALUE='発言' ALT=''>"));
   EXPECT_EQ(input->elements[2].outer, "<input type=\"text\" name=\"chatctrl\" size=\"40\">");
-  for (int i = 0; i < 3; ++i) engine(1).events->DocumentComplete("http://hp.test/chat/input");
+  EXPECT_EQ(input->elements[3].outer, button) << "right after the chat input";
+  platform::Document* read = nullptr;
+  ASSERT_EQ(first.frames[1].doc->Frame(1, &read), platform::Document::FrameAccess::Ok);
+  EXPECT_EQ(read->OuterHtml(2), input->elements[2].outer + button)
+      << "the copy says what was written";
+  for (int i = 0; i < 3; ++i)
+    engine(1).CompleteFrame("http://hp.test/chat/input", page->Snapshot());
   EXPECT_EQ(ChatButtons(*input), 1) << "however often the document completes";
-  EXPECT_EQ(input->rewrites, 1);
+  EXPECT_EQ(input->elements.size(), 4u);
 }
 
 TEST_F(PageWatcherTest, ScannerSkipsWhatItCannotReach) {

@@ -338,7 +338,7 @@ TEST_F(StatusWriterTest, TheStatusTabRemovedByThePageWatcherIsNeverReplacedByAno
   ASSERT_EQ(other, 3);
   platform::WebBrowser* next = main().BrowserSlots[3];
   Answers(Answer());
-  status_engine().LoseDocument();  // its page closed its window
+  status_engine().CloseWindow();  // its page closed its window
   Tick();
   ASSERT_EQ(main().BrowserSlots[2], next) << "the other tab moved into the status slot";
   EXPECT_EQ(main().StatusBrowser(), nullptr);
@@ -390,7 +390,7 @@ TEST_F(StatusWriterTest, UncheckingAfterTheTabWentClosesNoOtherTab) {
   RunningWithCode(2);
   OpenLoadedTab();
   Answers(Answer());
-  status_engine().LoseDocument();
+  status_engine().CloseWindow();
   Tick();
   ASSERT_EQ(used_slots(), 3);
   nst(2).Click();
@@ -405,8 +405,11 @@ TEST_F(StatusWriterTest, ANewWindowOfTheStatusPageReplacesItsBrowserAndWritingGo
   old->NewWindow("http://app.test/popup.jsp");
   ASSERT_NE(&status_engine(), old) << "a new browser in the same tab";
   EXPECT_EQ(main().StatusBrowser()->parent(), main().ScreenTab->Page(2));
-  // The page of the new window is refused in the status tab, the blank page is not.
-  EXPECT_TRUE(status_engine().BeforeNavigate("http://app.test/popup.jsp"));
+  // The page of the new window is refused in the status tab; the blank page is not, and
+  // loads instead.
+  EXPECT_EQ(status_engine().navigations, std::vector<std::string>{"about:blank"});
+  EXPECT_EQ(status_engine().loads, std::vector<fake::Engine::Load>{{"about:blank"}});
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"このページからはリンク移動できません。"});
   BlankLoads();
   fp.scheduler.Advance(5 * 60000);
   EXPECT_EQ(status_engine().written, std::vector<std::string>{Page(2, "ABCD11")});

@@ -12,28 +12,28 @@ class TabSetTest : public StartedProgramTest {
   }
 };
 
-TEST_F(TabSetTest, NewTabOpensTheOwnHomepageBehindTheActiveTab) {
+TEST_F(TabSetTest, NewTabOpensTheOwnHomepageAsTheLastTab) {
   ASSERT_TRUE(program->app.DispatchKey(CtrlAlt('N')));
   ASSERT_EQ(used_slots(), 3);
   EXPECT_EQ(engine(2).navigations, std::vector<std::string>{"http://hp.test/@taro"});
   EXPECT_EQ(main().BrowserSlots[2]->tag(), 1) << "busy until its first document";
   EXPECT_EQ(main().ScreenTab->PageCount(), 3);
   EXPECT_EQ(main().ScreenTab->Page(2), main().BrowserSlots[2]->parent());
-  EXPECT_EQ(main().ScreenTab->active_page(), main().TabSheetMyHome);
   EXPECT_EQ(main().ScreenTab->Page(2)->caption(), "");
 }
 
+// The opening does not activate the tab; its first navigation, reported as it is asked for,
+// brings it to the front unless the tabs are locked.
 TEST_F(TabSetTest, NewTabComesToTheFrontOnItsFirstNavigationUnlessLocked) {
   main().DoNewTabExecute();
-  engine(2).BeforeNavigate("http://hp.test/@taro");
   EXPECT_EQ(main().ScreenTab->active_page(), main().ScreenTab->Page(2));
 
   main().ScreenTab->UserSelect(main().TabSheetMyHome);
   ASSERT_TRUE(program->app.DispatchKey(CtrlAlt('L')));
   EXPECT_TRUE(main().cbTabLock->checked());
   main().DoNewTabExecute();
-  engine(3).BeforeNavigate("http://hp.test/@taro");
-  EXPECT_EQ(main().ScreenTab->active_page(), main().TabSheetMyHome);
+  EXPECT_EQ(engine(3).navigations, std::vector<std::string>{"http://hp.test/@taro"});
+  EXPECT_EQ(main().ScreenTab->active_page(), main().TabSheetMyHome) << "behind the active tab";
 }
 
 TEST_F(TabSetTest, PageLimitIs32Browsers) {
