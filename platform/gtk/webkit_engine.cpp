@@ -595,6 +595,9 @@ bool WebKitEngine::DecideNavigation(WebKitNavigationAction* action) {
     skip_written_decision_ = false;
     return false;
   }
+  // A reload is not a navigation the handler sees, as the original control raised nothing for a
+  // refresh (after a login every refreshed tab would otherwise come to the front in turn).
+  if (type == WEBKIT_NAVIGATION_TYPE_RELOAD) return false;
   // The program's own navigation was reported when it asked for it.
   if (other) {
     for (Reported& r : reported_) {

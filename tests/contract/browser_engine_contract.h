@@ -496,7 +496,8 @@ TYPED_TEST_P(BrowserEngineContract, OnlyTheLoginsSubmissionHoldsTheOtherBrowsers
 }
 
 // Back and forward move through the browser's history only where there is some; the engine
-// reports them (and a refresh) when it decides them, after the call that asked.
+// reports them when it decides them, after the call that asked. A refresh reloads the page and
+// is not reported, as the original control raised nothing for one.
 TYPED_TEST_P(BrowserEngineContract, BackForwardAndRefresh) {
   auto tab = this->NewTab();
   const std::string first = this->world.Url("/generic.jsp");
@@ -523,9 +524,8 @@ TYPED_TEST_P(BrowserEngineContract, BackForwardAndRefresh) {
   tab->events.navigations.clear();
   tab->events.completes.clear();
   tab->engine->Refresh();
-  EXPECT_TRUE(tab->events.navigations.empty());
   ASSERT_TRUE(this->world.Until([&] { return tab->events.Completed(second); }));
-  EXPECT_EQ(tab->events.navigations, std::vector<std::string>{second});
+  EXPECT_TRUE(tab->events.navigations.empty());
   EXPECT_EQ(this->Count("GET /notitle.jsp"), gets + 1);
 }
 

@@ -225,7 +225,8 @@ bool Engine::Decide() {
   const Pending pending = pending_;
   BrowserFactory& factory = factory_;
   const int self = serial;
-  bool cancelled = Report(url);
+  // A reload is not reported, as WebKitEngine does not report one.
+  bool cancelled = pending != Pending::Reload && Report(url);
   if (!factory.Lives(this, self)) return false;
   if (cancelled) {
     pending_ = Pending::None;
