@@ -962,8 +962,10 @@ class MemoPeer : public Peer {
         }
         break;
       case ui::Prop::ReadOnly:
+        // A read-only memo still shows its caret when it has the focus, as a Windows edit does,
+        // so the member sees where Tab has gone.
         gtk_text_view_set_editable(GTK_TEXT_VIEW(view_), !edit().read_only());
-        gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view_), !edit().read_only());
+        gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view_), TRUE);
         break;
       case ui::Prop::Style:
         // Without its frame a memo is plain text on its colour, as a label would be, and shows
@@ -1642,6 +1644,13 @@ class FormPeer : public Peer {
     g_signal_connect(outer_, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(outer_, "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(outer_, "configure-event", G_CALLBACK(OnConfigure), this);
+    // The control with the focus always shows it (GTK hides focus rings until a key is used).
+    gtk_window_set_focus_visible(GTK_WINDOW(outer_), TRUE);
+    g_signal_connect(outer_, "notify::focus-visible",
+                     G_CALLBACK(+[](GtkWindow* w, GParamSpec*, gpointer) {
+                       if (!gtk_window_get_focus_visible(w)) gtk_window_set_focus_visible(w, TRUE);
+                     }),
+                     nullptr);
     BuildMenu();
     r_.FormCreated(form());
   }

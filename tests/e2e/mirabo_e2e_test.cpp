@@ -540,6 +540,14 @@ TEST_F(MiraboE2eTest, TabMovesTheFocusInEachFormsCreationOrder) {
     ASSERT_TRUE(PumpUntil([&] { return gtk_widget_is_drawable(W(*form)); }));
     const std::vector<std::string> expected = ::e2e::CreationOrder(*form);
     EXPECT_GE(expected.size(), 4u);
+    // The online status dialog as it opens: the left group before the right column; the
+    // read-only text at the top is a stop, and shows its caret there.
+    if (form == program->OnlStat.get()) {
+      EXPECT_EQ(expected,
+                (std::vector<std::string>{"Memo1", "StatusList", "EditInterval", "Button2"}));
+      EXPECT_TRUE(gtk_text_view_get_cursor_visible(GTK_TEXT_VIEW(W(*program->OnlStat->Memo1))));
+    }
+    EXPECT_TRUE(gtk_window_get_focus_visible(GTK_WINDOW(W(*form))));
     EXPECT_EQ(::e2e::TabWalk(*form), expected);
     if (form != &Main()) {
       EXPECT_EQ(::e2e::TabWalk(*form, true), ::e2e::CreationOrder(*form, true));

@@ -176,8 +176,13 @@ TEST_F(QuilletOnScreenTest, CtrlITypesATabAndTabMovesOn) {
 }
 
 TEST_F(QuilletOnScreenTest, TabMovesTheFocusInTheOrderTheDialogCreatedItsControls) {
+  // At start the title has the focus, and the focus shows.
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(Window())), Widget(dialog().TitleEdit));
+  EXPECT_TRUE(gtk_window_get_focus_visible(GTK_WINDOW(Window())));
+  // The page buttons come before the body, as the dialog's design has them.
   const std::vector<std::string> order = e2e::CreationOrder(dialog());
-  EXPECT_GE(order.size(), 3u);
+  EXPECT_EQ(order, (std::vector<std::string>{"TitleEdit", "PrevPage", "NextPage", "BodyEdit",
+                                             "SaveButton"}));
   EXPECT_EQ(e2e::TabWalk(dialog()), order);
   EXPECT_EQ(e2e::TabWalk(dialog(), true), e2e::CreationOrder(dialog(), true));
 }
