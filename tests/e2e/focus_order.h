@@ -100,4 +100,48 @@ inline std::vector<std::string> CreationOrder(ui::Form& form, bool backward = fa
   return names;
 }
 
+// What a form shows wrongly: each caption that its control cuts off (its label needs more room
+// than it has), and each pair of shown controls of one parent that cover each other. Empty when
+// the form shows every caption whole and no control over another.
+inline std::vector<std::string> LayoutFaults(ui::Control& root) {
+  std::vector<std::string> faults;
+  auto labels_of = [](GtkWidget* w, std::vector<GtkWidget*>& out, auto& self) -> void {
+    if (GTK_IS_LABEL(w)) out.push_back(w);
+    if (GTK_IS_CONTAINER(w)) {
+      GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+      for (GList* c = children; c; c = c->next) self(GTK_WIDGET(c->data), out, self);
+      g_list_free(children);
+    }
+  };
+  std::vector<ui::Control*> shown;
+  for (auto& child : root.children()) {
+    ui::Control& c = *child;
+    GtkWidget* w = platform::gtk::GtkRenderer::WidgetOf(c);
+    if (!w || !gtk_widget_is_drawable(w)) continue;
+    shown.push_back(&c);
+    if (c.kind() == ui::Kind::Button || c.kind() == ui::Kind::CheckBox ||
+        c.kind() == ui::Kind::Label) {
+      std::vector<GtkWidget*> labels;
+      labels_of(w, labels, labels_of);
+      for (GtkWidget* l : labels) {
+        if (!gtk_widget_get_visible(l) || gtk_label_get_line_wrap(GTK_LABEL(l))) continue;
+        int natural = 0;
+        gtk_widget_get_preferred_width(l, nullptr, &natural);
+        if (gtk_widget_get_allocated_width(l) < natural)
+          faults.push_back(c.name() + " cuts \"" + gtk_label_get_text(GTK_LABEL(l)) + "\"");
+      }
+    }
+    for (const std::string& f : LayoutFaults(c)) faults.push_back(f);
+  }
+  for (std::size_t a = 0; a < shown.size(); ++a)
+    for (std::size_t b = a + 1; b < shown.size(); ++b) {
+      const ui::Rect &p = shown[a]->bounds(), &q = shown[b]->bounds();
+      if (shown[a]->align() != ui::Align::None || shown[b]->align() != ui::Align::None) continue;
+      const bool apart = p.left + p.width <= q.left || q.left + q.width <= p.left ||
+                         p.top + p.height <= q.top || q.top + q.height <= p.top;
+      if (!apart) faults.push_back(shown[a]->name() + " covers " + shown[b]->name());
+    }
+  return faults;
+}
+
 }  // namespace e2e

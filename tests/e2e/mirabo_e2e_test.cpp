@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "browser/OnlStatForm.h"
+#include "browser/PowerOffForm.h"
 #include "tests/e2e/focus_order.h"
 #include "tests/e2e/mirabo_harness.h"
 #include "tests/e2e/xtest_pointer.h"
@@ -822,6 +823,23 @@ TEST_F(MiraboE2eTest, TheTemplateButtonsShowTheirWholeTitles) {
     right_of_last = x + gtk_widget_get_allocated_width(button);
   }
   EXPECT_LE(right_of_last, gtk_widget_get_allocated_width(W(*m.TeikeiPanel)));
+}
+
+// Every form, as it opens, shows each caption whole and no control over another.
+TEST_F(MiraboE2eTest, EveryFormShowsItsCaptionsWholeAndNoControlOverAnother) {
+  Start("taro");
+  ASSERT_TRUE(ShowLoginManager());
+  for (ui::Form* form :
+       std::vector<ui::Form*>{&Main(), &Login(), program->OnlStat.get(), program->PowerOff.get()}) {
+    SCOPED_TRACE(form->name());
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_is_drawable(W(*form)); }));
+    std::vector<std::string> faults;
+    PumpUntil([&] { return (faults = ::e2e::LayoutFaults(*form)).empty(); }, 2000);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    if (form != program->PowerOff.get())  // (its picture is taken counting down)
+      EXPECT_TRUE(::e2e::SaveShot(W(*form), "form-" + form->name() + ".png"));
+  }
 }
 
 }  // namespace
