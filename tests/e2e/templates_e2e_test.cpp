@@ -298,6 +298,15 @@ class TemplatesE2eTest : public MiraboE2eTest {
     real.reset();
   }
 
+  // The picture of the add-in button with this hint (UTF-8); nullptr when there is none.
+  ui::Image* AddInImage(const std::string& hint) {
+    for (ui::Panel* button : Main().AddInButtons) {
+      auto* image = static_cast<ui::Image*>(button->children()[0].get());
+      if (U(image->hint()) == hint) return image;
+    }
+    return nullptr;
+  }
+
   // The main window in front with the keyboard focus, as the member has it after clicking it.
   bool FocusMainWindow() {
     GtkWindow* window = GTK_WINDOW(W(Main()));
@@ -764,11 +773,7 @@ TEST_F(TemplatesE2eTest, AddInsInJapaneseFoldersShowTheirIconsAndStartTheirProgr
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.hint);
-    ui::Image* image = nullptr;
-    for (ui::Panel* button : Main().AddInButtons) {
-      auto* candidate = static_cast<ui::Image*>(button->children()[0].get());
-      if (U(candidate->hint()) == e.hint) image = candidate;
-    }
+    ui::Image* image = AddInImage(e.hint);
     ASSERT_NE(image, nullptr);
     GtkWidget* box = W(*image);
     ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(box); }));
@@ -875,11 +880,7 @@ TEST_F(TemplatesE2eTest, MetafileIconsAreDrawnAndDamagedPicturesGiveWayToTheDefa
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
-    ui::Image* image = nullptr;
-    for (ui::Panel* button : Main().AddInButtons) {
-      auto* candidate = static_cast<ui::Image*>(button->children()[0].get());
-      if (U(candidate->hint()) == c.folder) image = candidate;
-    }
+    ui::Image* image = AddInImage(c.folder);
     ASSERT_NE(image, nullptr);
     auto shows = [&] {
       GdkPixbuf* p = Shown(*image);
@@ -947,10 +948,7 @@ TEST_F(TemplatesE2eTest, WhenTheDefaultCannotBeDrawnEitherTheButtonsShowAStandIn
 
   // The stand-in is a button like any other.
   ASSERT_TRUE(FocusMainWindow());
-  ui::Image* b = nullptr;
-  for (ui::Panel* button : Main().AddInButtons)
-    if (U(button->children()[0]->hint()) == "b")
-      b = static_cast<ui::Image*>(button->children()[0].get());
+  ui::Image* b = AddInImage("b");
   ASSERT_NE(b, nullptr);
   ASSERT_TRUE(PointAt(W(*b)));
   xserver.Click();
