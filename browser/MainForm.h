@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,9 @@ class TMain : public ui::Form {
   std::vector<ui::Panel*> AddInButtons;
   void DoLoadAddInExecute();
   void AddInClick(int k);
+  // The renderer could not draw an add-in's picture: the button shows the default one instead,
+  // and the status bar names the file (once for each file).
+  void AddInPictureFailed(ui::Image& image);
   void opAddInClick();
   void AddInAutoHide();  // run on every page-watcher tick
 
@@ -238,6 +242,7 @@ class TMain : public ui::Form {
 
   Program& prog_;
   int browser_serial_ = 0;
+  std::set<std::string> told_pictures_;  // add-in pictures the member was told of
   // The status tab itself was taken out while status writing was on: StatusSlot no longer
   // designates it (whatever tab moved into that slot is another one).
   bool status_tab_gone_ = false;

@@ -48,6 +48,7 @@ EditorDialog::~EditorDialog() = default;
 
 void EditorDialog::BuildControls() {
   SetCaption("定型文エディター for Mirabo Version 1.1"_sj);
+  SetIcon(std::string(kProgramIcon));
   SetBorderStyle(ui::BorderStyle::Dialog);
   SetPosition(ui::FormPosition::ScreenCenter);
   ui::Rect client = Dlu(0, 0, 183, 112);

@@ -17,6 +17,9 @@ class EditorDialog;
 // The application's title.
 inline constexpr char kTitle[] = "Quillet";
 
+// The program's icon: the bytes of its icon file, built into the program.
+extern const std::string_view kProgramIcon;
+
 // The name of the marker that keeps a second copy from starting.
 inline constexpr char kMarkerName[] = "QUILLET FOR MIRABO";
 

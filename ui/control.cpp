@@ -236,6 +236,10 @@ void Image::SetPicture(const std::string& file_name) {
   Changed(Prop::Items);
 }
 
+void Image::PictureFailed() {
+  if (OnPictureError) OnPictureError();
+}
+
 void Edit::SetBorder(bool on) {
   border_ = on;
   Changed(Prop::Style);

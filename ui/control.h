@@ -61,6 +61,7 @@ enum class Prop {
   WindowState,
   ItemIndex,  // the selected item of a list box
   Progress,   // a gauge's position or range
+  Icon,       // a form's window icon
 };
 
 // The renderer's side of one control.
@@ -301,6 +302,12 @@ class Image : public Control {
   // Shift-JIS text); empty: none.
   const std::string& picture() const { return picture_; }
   void SetPicture(const std::string& file_name);
+
+  // The renderer could not draw the picture's file (damaged, of a kind it cannot read, or gone
+  // since it was named): it shows a stand-in instead and raises this once for that file.
+  std::function<void()> OnPictureError;
+  // Called by the renderer; raises OnPictureError.
+  void PictureFailed();
 
  private:
   std::string picture_;

@@ -32,6 +32,11 @@ void Form::SetMaximized(bool on) {
   Changed(Prop::WindowState);
 }
 
+void Form::SetIcon(std::string ico_bytes) {
+  icon_ = std::move(ico_bytes);
+  Changed(Prop::Icon);
+}
+
 void Form::SetClientSize(int w, int h) { SetBounds({left(), top(), w, h}); }
 
 Menu& Form::CreateMainMenu(std::string name) {

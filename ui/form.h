@@ -34,6 +34,11 @@ class Form : public Control {
   int client_width() const { return width(); }
   int client_height() const { return height(); }
 
+  // The program's icon as the bytes of an icon file (.ico): the window's big and small icon.
+  // Empty: the desktop's own.
+  const std::string& icon() const { return icon_; }
+  void SetIcon(std::string ico_bytes);
+
   // Maximised or at its normal size.
   bool maximized() const { return maximized_; }
   void SetMaximized(bool on);
@@ -63,6 +68,7 @@ class Form : public Control {
   FormPosition position_ = FormPosition::Designed;
   bool key_preview_ = false;
   bool maximized_ = false;
+  std::string icon_;
   std::unique_ptr<Menu> main_menu_;
   std::unique_ptr<Menu> popup_menu_;
   ActionList actions_;

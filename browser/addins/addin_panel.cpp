@@ -15,6 +15,7 @@ using namespace text::literals;
 namespace {
 
 constexpr const char* kAddInFolder = "AddIn";
+constexpr const char* kDefaultIcon = "AddIn\\default.ico";  // a stored path
 constexpr int kMaxAddIns = 32;
 
 // Pictures are loaded by the kind their extension names.
@@ -33,7 +34,7 @@ void TMain::DoLoadAddInExecute() {
   // text::LocalPath turns into file names inside their add-in's folder.
   std::optional<std::vector<text::FileName>> names = text::ListFolder(kAddInFolder);
   if (!names) return;
-  const text::FileName default_icon = text::LocalPath("AddIn\\default.ico");
+  const text::FileName default_icon = text::LocalPath(kDefaultIcon);
   for (const text::FileName& name : *names) {
     if (static_cast<int>(AddInEntries.size()) >= kMaxAddIns) break;
     // Every entry is tried as a folder, "." and ".." too, as the original scan did.
@@ -62,6 +63,7 @@ void TMain::DoLoadAddInExecute() {
     image->SetCursor(ui::Cursor::HandPoint);
     image->SetTag(k);
     image->OnClick = [this, k] { AddInClick(k); };
+    image->OnPictureError = [this, image] { AddInPictureFailed(*image); };
     if (file.hint) {
       image->SetHint(*file.hint);
       image->SetShowHint(true);
@@ -77,6 +79,16 @@ void TMain::AddInClick(int k) {
   const AddInEntry& e = AddInEntries[k];
   // Nothing is checked beforehand and nothing is reported; an empty path starts nothing.
   if (!e.Path.empty()) prog_.platform.shell.Open(text::LocalPath(e.Path), e.Param);
+}
+
+void TMain::AddInPictureFailed(ui::Image& image) {
+  const text::FileName failed = image.picture();
+  const text::FileName default_icon = text::LocalPath(kDefaultIcon);
+  // When the default picture cannot be drawn either, the renderer's stand-in stays.
+  if (failed != default_icon) image.SetPicture(default_icon);
+  if (told_pictures_.insert(failed).second)
+    SB->SetPanelText(0,
+                     "アドインのアイコン（"_sj + text::ToSjis(failed) + "）を表示できません。"_sj);
 }
 
 void TMain::opAddInClick() { opAddIn->SetChecked(!opAddIn->checked()); }

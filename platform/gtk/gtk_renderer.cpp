@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/gtk/pictures.h"
 #include "platform/gtk/webkit_engine.h"
 #include "platform/web_browser.h"
 #include "text/sjis.h"
@@ -602,8 +603,8 @@ class GroupBoxPeer : public Peer {
 // --- buttons and check boxes ---
 
 // A picture stretched to the model's bounds, in an event box: it takes clicks and carries the
-// cursor. Icons, bitmaps and the other kinds GdkPixbuf reads are drawn; a file it cannot read
-// shows nothing.
+// cursor. Icons, bitmaps, metafiles and the other kinds GdkPixbuf reads are drawn (pictures.h);
+// a file that cannot be drawn shows a stand-in, and the model hears of it once for that file.
 class ImagePeer : public Peer {
  public:
   using Peer::Peer;
@@ -643,15 +644,39 @@ class ImagePeer : public Peer {
   }
 
  private:
+  ui::Image& image() { return static_cast<ui::Image&>(c_); }
+
   void LoadPicture() {
     // A file name already, as GLib takes it: no text conversion.
-    const std::string& file = static_cast<ui::Image&>(c_).picture();
-    const ui::Rect& b = c_.bounds();
-    GdkPixbuf* pix = nullptr;
-    if (!file.empty() && b.width > 0 && b.height > 0)
-      pix = gdk_pixbuf_new_from_file_at_scale(file.c_str(), b.width, b.height, FALSE, nullptr);
-    gtk_image_set_from_pixbuf(GTK_IMAGE(image_), pix);
-    if (pix) g_object_unref(pix);
+    const std::string file = image().picture();
+    const int w = c_.bounds().width, h = c_.bounds().height;
+    if (file == file_ && w == width_ && h == height_) return;  // shown, or on its way
+    file_ = file;
+    width_ = w;
+    height_ = h;
+    // Nothing shows until the picture is read (a metafile takes a moment).
+    gtk_image_clear(GTK_IMAGE(image_));
+    if (file.empty() || w <= 0 || h <= 0) {
+      reader_.Stop();
+      return;
+    }
+    reader_.Start(file, w, h, [this, file, w, h](GdkPixbuf* pix) {
+      if (!pix) {
+        pix = StandInPicture(w, h);
+        PictureFailed(file);
+      }
+      gtk_image_set_from_pixbuf(GTK_IMAGE(image_), pix);
+      g_object_unref(pix);
+    });
+  }
+  // Tells the model, from the loop rather than from inside this update, while the file is still
+  // its picture; a file that fails again (at another size) is not told again.
+  void PictureFailed(const std::string& file) {
+    if (file == failed_) return;
+    failed_ = file;
+    Later([this, file] {
+      if (image().picture() == file) image().PictureFailed();
+    });
   }
   void SetCursorOn(GdkWindow* win) {
     GdkCursor* cursor = nullptr;
@@ -662,6 +687,10 @@ class ImagePeer : public Peer {
   }
   GtkWidget* image_ = nullptr;
   bool hooked_ = false;
+  PictureReader reader_;
+  std::string file_;  // the picture shown or being read, at its size
+  int width_ = 0, height_ = 0;
+  std::string failed_;  // the last file that could not be drawn
 };
 
 class ButtonPeer : public Peer {
@@ -1652,6 +1681,7 @@ class FormPeer : public Peer {
                      }),
                      nullptr);
     BuildMenu();
+    ApplyIcon();
     r_.FormCreated(form());
   }
 
@@ -1705,6 +1735,9 @@ class FormPeer : public Peer {
       case ui::Prop::Font:
       case ui::Prop::Hint:
         return;
+      case ui::Prop::Icon:
+        ApplyIcon();
+        return;
       default:
         break;
     }
@@ -1712,6 +1745,15 @@ class FormPeer : public Peer {
   }
 
  private:
+  // The program's icon as the window's big and small icon.
+  void ApplyIcon() {
+    std::vector<GdkPixbuf*> icons = WindowIcons(form().icon());
+    GList* list = nullptr;
+    for (GdkPixbuf* icon : icons) list = g_list_append(list, icon);
+    gtk_window_set_icon_list(GTK_WINDOW(outer_), list);
+    g_list_free_full(list, g_object_unref);
+  }
+
   void BuildMenu() {
     ui::Menu* menu = form().main_menu();
     if (!menu) return;

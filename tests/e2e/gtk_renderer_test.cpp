@@ -17,7 +17,10 @@
 #include "platform/gtk/webkit_engine.h"
 #include "platform/web_browser.h"
 #include "tests/e2e/gtk_events.h"
+#include "tests/e2e/picture_files.h"
 #include "tests/e2e/xtest_pointer.h"
+#include "tests/unit/working_folder.h"
+#include "text/files.h"
 #include "text/sjis.h"
 #include "ui/application.h"
 #include "ui/form.h"
@@ -632,6 +635,55 @@ TEST_F(GtkRendererTest, JapaneseFontsBecomeTheIpaFonts) {
   pango_font_description_free(got);
   pango_font_description_free(want);
   g_object_unref(font);
+}
+
+// A picture file that cannot be drawn shows a stand-in the size of the control, and the model
+// hears of it once for that file, whatever size it is drawn at again. An EMF is drawn by a
+// helper process; a picture named while the helper is still at work is the one that stays.
+TEST_F(GtkRendererTest, PicturesThatCannotBeDrawnShowAStandInAndAreToldOnce) {
+  testing_support::WorkingFolder folder;
+  ASSERT_TRUE(text::WriteAtomic("damaged.ico", e2e::DamagedIcon()));
+  ASSERT_TRUE(text::WriteAtomic("two.emf", e2e::TwoColourEmf(0xE00000, 0x0000E0)));
+  GdkPixbuf* green = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 8, 8);
+  gdk_pixbuf_fill(green, 0x00C000FF);
+  ASSERT_TRUE(gdk_pixbuf_save(green, "green.png", "png", nullptr, nullptr));
+  g_object_unref(green);
+
+  auto* image = side->Add<ui::Image>("Picture");
+  image->SetBounds({8, 70, 20, 20});
+  std::vector<std::string> told;
+  image->OnPictureError = [&] { told.push_back(image->picture()); };
+  GtkImage* widget = GTK_IMAGE(gtk_bin_get_child(GTK_BIN(W(image))));
+  auto shown_size = [&](int size) {
+    GdkPixbuf* p = gtk_image_get_pixbuf(widget);
+    return p && gdk_pixbuf_get_width(p) == size && gdk_pixbuf_get_height(p) == size;
+  };
+
+  image->SetPicture("damaged.ico");
+  EXPECT_TRUE(shown_size(20)) << "the stand-in, at once";
+  ASSERT_TRUE(WaitFor([&] { return told.size() == 1; }));
+  EXPECT_NE(e2e::PixelAt(gtk_image_get_pixbuf(widget), 0, 10),
+            e2e::PixelAt(gtk_image_get_pixbuf(widget), 10, 4));
+  image->SetBounds({8, 70, 24, 24});
+  EXPECT_TRUE(shown_size(24));
+  EXPECT_FALSE(WaitFor([&] { return told.size() > 1; }, 300)) << "told once for the file";
+
+  // The EMF's helper is still at work when another picture is named.
+  image->SetPicture("two.emf");
+  image->SetPicture("green.png");
+  ASSERT_TRUE(shown_size(24));
+  EXPECT_EQ(e2e::PixelAt(gtk_image_get_pixbuf(widget), 12, 12), 0x00C000u);
+  EXPECT_FALSE(WaitFor(
+      [&] { return e2e::PixelAt(gtk_image_get_pixbuf(widget), 12, 12) != 0x00C000u; }, 500));
+
+  image->SetPicture("two.emf");
+  ASSERT_TRUE(WaitFor([&] {
+    GdkPixbuf* p = gtk_image_get_pixbuf(widget);
+    return p && e2e::PixelAt(p, 5, 12) == 0xE00000u && e2e::PixelAt(p, 18, 12) == 0x0000E0u;
+  }));
+  EXPECT_TRUE(shown_size(24));
+  EXPECT_EQ(told, std::vector<std::string>{"damaged.ico"});
+  side->DestroyChild(image);
 }
 
 // The loop and its timers: timers fire from the loop, one can end itself, Quit ends Run.

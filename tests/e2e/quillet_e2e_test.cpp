@@ -151,6 +151,55 @@ TEST_F(QuilletOnScreenTest, WindowShowsThePageWithItsHeadingCentred) {
   EXPECT_FALSE(dialog().modified());
 }
 
+// The source tree, for the program's icon file.
+const std::filesystem::path kSourceRoot =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+
+// A picture's pixels as RGBA bytes, row by row.
+std::string Rgba(GdkPixbuf* p) {
+  std::string out;
+  const int channels = gdk_pixbuf_get_n_channels(p), stride = gdk_pixbuf_get_rowstride(p);
+  const guchar* px = gdk_pixbuf_read_pixels(p);
+  for (int y = 0; y < gdk_pixbuf_get_height(p); ++y)
+    for (int x = 0; x < gdk_pixbuf_get_width(p); ++x) {
+      const guchar* q = px + y * stride + x * channels;
+      out += {static_cast<char>(q[0]), static_cast<char>(q[1]), static_cast<char>(q[2]),
+              static_cast<char>(channels == 4 ? q[3] : 255)};
+    }
+  return out;
+}
+
+// The window's big and small icons are the program's icon, built into the program: the working
+// folder holds no copy of it.
+TEST_F(QuilletOnScreenTest, WindowCarriesTheProgramIconBigAndSmall) {
+  GList* icons = gtk_window_get_icon_list(GTK_WINDOW(Window()));
+  ASSERT_EQ(g_list_length(icons), 2u);
+  GdkPixbuf* big = GDK_PIXBUF(icons->data);
+  GdkPixbuf* small = GDK_PIXBUF(icons->next->data);
+  g_list_free(icons);
+  EXPECT_EQ(gdk_pixbuf_get_width(big), 32);
+  EXPECT_EQ(gdk_pixbuf_get_height(big), 32);
+  EXPECT_EQ(gdk_pixbuf_get_width(small), 16);
+  EXPECT_EQ(gdk_pixbuf_get_height(small), 16);
+
+  GdkPixbuf* file = gdk_pixbuf_new_from_file(
+      (kSourceRoot / "assets/AddIn/006Quillet/quillet.ico").c_str(), nullptr);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(gdk_pixbuf_get_width(file), 32);
+  EXPECT_EQ(Rgba(big), Rgba(file));
+  // The small icon is the same picture at half the size.
+  GdkPixbuf* half = gdk_pixbuf_scale_simple(file, 16, 16, GDK_INTERP_BILINEAR);
+  const std::string want = Rgba(half), got = Rgba(small);
+  ASSERT_EQ(got.size(), want.size());
+  int off = 0;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    off += std::abs(static_cast<unsigned char>(got[i]) - static_cast<unsigned char>(want[i])) > 4;
+  EXPECT_EQ(off, 0);
+  g_object_unref(half);
+  g_object_unref(file);
+  EXPECT_FALSE(std::filesystem::exists("AddIn"));
+}
+
 TEST_F(QuilletOnScreenTest, TitleTakesWhatFitsInEightBytesAsTyped) {
   GtkEditable* title = GTK_EDITABLE(Widget(dialog().TitleEdit));
   gtk_editable_delete_text(title, 0, -1);
@@ -412,6 +461,59 @@ class QuilletProgramTest : public ::testing::Test {
   const std::string editor_title = "定型文エディター for Mirabo Version 1.1";
   const std::string refusal_title = "二重起動の禁止";
 };
+
+// The sizes of the icons a shown top-level window with this title carries (_NET_WM_ICON), as
+// width x height.
+std::vector<std::string> WindowIconSizes(Display* x, const std::string& title) {
+  std::vector<std::string> sizes;
+  Atom net_wm_name = XInternAtom(x, "_NET_WM_NAME", False);
+  Atom net_wm_icon = XInternAtom(x, "_NET_WM_ICON", False);
+  Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+  Window root = DefaultRootWindow(x), parent, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(x, root, &root, &parent, &children, &n)) return sizes;
+  for (unsigned i = 0; i < n && sizes.empty(); ++i) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool titled = false;
+    if (XGetWindowProperty(x, children[i], net_wm_name, 0, 1024, False, utf8, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+      titled = std::string(reinterpret_cast<char*>(data), count) == title;
+      XFree(data);
+    }
+    if (!titled) continue;
+    data = nullptr;
+    if (XGetWindowProperty(x, children[i], net_wm_icon, 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+      // Format 32 comes as longs: width, height, then width x height pixels, for each icon.
+      const long* v = reinterpret_cast<const long*>(data);
+      for (unsigned long at = 0; at + 2 <= count; at += 2 + v[at] * v[at + 1])
+        sizes.push_back(std::to_string(v[at]) + "x" + std::to_string(v[at + 1]));
+      XFree(data);
+    }
+  }
+  if (children) XFree(children);
+  return sizes;
+}
+
+// Started from a folder that holds no copy of its icon, the program's window carries its big
+// and small icons.
+TEST_F(QuilletProgramTest, StartedAnywhereItsWindowCarriesItsIcons) {
+  ASSERT_GT(Start("0"), 0);
+  ASSERT_TRUE(WaitForWindows(x, editor_title, 1));
+  std::vector<std::string> sizes;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((sizes = WindowIconSizes(x, editor_title)).empty() &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<std::string>{"16x16", "32x32"}));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "AddIn"));
+}
 
 TEST_F(QuilletProgramTest, SecondCopyIsRefusedAndACrashBlocksNothing) {
   pid_t first = Start("4");

@@ -12,19 +12,23 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/mirabo_harness.h"
+#include "tests/e2e/picture_files.h"
 #include "tests/unit/working_folder.h"
 #include "text/teikei.h"
 
@@ -275,12 +279,14 @@ class TemplatesE2eTest : public MiraboE2eTest {
   }
 
   // Builds the program with the given shell and waits for the start-up tick (the settings are
-  // read there) and the home tab at the homepage.
-  void StartWith(RealPlatform::ShellKind shell) {
+  // read there) and the home tab at the homepage. shown runs once the main window's widgets
+  // are made, before the loop runs.
+  void StartWith(RealPlatform::ShellKind shell, const std::function<void()>& shown = {}) {
     real = std::make_unique<RealPlatform>(shell);
     answerer = std::make_unique<BoxAnswerer>(real->dialogs());
     program = std::make_unique<Program>(real->platform(), text::LoadHosts());
     Main().Show();
+    if (shown) shown();
     ASSERT_TRUE(PumpUntil([&] {
       return !Main().InitTimer && ShowsHomepage(TMain::kHomeSlot, "taro");
     })) << Location(TMain::kHomeSlot);
@@ -290,6 +296,15 @@ class TemplatesE2eTest : public MiraboE2eTest {
     answerer.reset();
     program.reset();
     real.reset();
+  }
+
+  // The picture of the add-in button with this hint (UTF-8); nullptr when there is none.
+  ui::Image* AddInImage(const std::string& hint) {
+    for (ui::Panel* button : Main().AddInButtons) {
+      auto* image = static_cast<ui::Image*>(button->children()[0].get());
+      if (U(image->hint()) == hint) return image;
+    }
+    return nullptr;
   }
 
   // The main window in front with the keyboard focus, as the member has it after clicking it.
@@ -758,11 +773,7 @@ TEST_F(TemplatesE2eTest, AddInsInJapaneseFoldersShowTheirIconsAndStartTheirProgr
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.hint);
-    ui::Image* image = nullptr;
-    for (ui::Panel* button : Main().AddInButtons) {
-      auto* candidate = static_cast<ui::Image*>(button->children()[0].get());
-      if (U(candidate->hint()) == e.hint) image = candidate;
-    }
+    ui::Image* image = AddInImage(e.hint);
     ASSERT_NE(image, nullptr);
     GtkWidget* box = W(*image);
     ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(box); }));
@@ -788,6 +799,161 @@ TEST_F(TemplatesE2eTest, AddInsInJapaneseFoldersShowTheirIconsAndStartTheirProgr
   }
   EXPECT_EQ(real->recording_shell()->calls.size(), 2u);
   EXPECT_TRUE(answerer->seen.empty());
+}
+
+// Every text the status bar's first panel shows, in turn (UTF-8), from the moment it is made.
+class PanelTexts {
+ public:
+  explicit PanelTexts(GtkWidget* label) : label_(label) {
+    handler_ = g_signal_connect(label, "notify::label",
+                                G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
+                                  auto* p = static_cast<PanelTexts*>(self);
+                                  p->texts.push_back(gtk_label_get_text(GTK_LABEL(p->label_)));
+                                }),
+                                this);
+  }
+  ~PanelTexts() { g_signal_handler_disconnect(label_, handler_); }
+  PanelTexts(const PanelTexts&) = delete;
+  PanelTexts& operator=(const PanelTexts&) = delete;
+
+  std::vector<std::string> texts;
+
+ private:
+  GtkWidget* label_;
+  gulong handler_ = 0;
+};
+
+std::string CannotShow(const std::string& file) {
+  return "アドインのアイコン（" + file + "）を表示できません。";
+}
+
+// An add-in folder with its addin.txt (its hint and program are its folder's name) and, when
+// given, its icon file.
+void PutAddIn(const std::string& folder, const std::string& icon = "",
+              const std::string& icon_bytes = "") {
+  fs::create_directories("AddIn/" + folder);
+  std::string addin = "[HINT]" + folder + "\r\n[PATH]" + folder + "\r\n";
+  if (!icon.empty()) addin += "[ICON]" + icon + "\r\n";
+  ASSERT_TRUE(text::WriteAtomic("AddIn/" + folder + "/addin.txt", addin));
+  if (!icon.empty()) {
+    ASSERT_TRUE(text::WriteAtomic("AddIn/" + folder + "/" + icon, icon_bytes));
+  }
+}
+
+// The picture a button of the strip shows (nullptr while it shows none).
+GdkPixbuf* Shown(ui::Image& image) {
+  GtkWidget* box = GtkRenderer::WidgetOf(image);
+  return box ? gtk_image_get_pixbuf(GTK_IMAGE(gtk_bin_get_child(GTK_BIN(box)))) : nullptr;
+}
+
+// Metafile icons are drawn in their own colours at the button's size. A picture that cannot be
+// drawn, a damaged icon or a damaged metafile, gives way to the default picture, and the status
+// bar names each such file once; no box interrupts the start.
+TEST_F(TemplatesE2eTest, MetafileIconsAreDrawnAndDamagedPicturesGiveWayToTheDefault) {
+  constexpr guint32 kGreen = 0x00C000, kRed = 0xE00000, kBlue = 0x0000E0, kYellow = 0xE0E000;
+  fs::create_directories("AddIn");
+  PutIcon("AddIn/default.ico", kGreen);
+  struct Case {
+    const char* folder;
+    const char* icon;
+    std::string bytes;
+    guint32 left, right;  // the colours the button shows in its left and right halves
+    bool named;           // in the status bar
+  } const cases[] = {
+      {"wmf", "w.wmf", ::e2e::TwoColourWmf(kRed, kBlue), kRed, kBlue, false},
+      {"emf", "e.emf", ::e2e::TwoColourEmf(kYellow, kBlue), kYellow, kBlue, false},
+      {"ico", "d.ico", ::e2e::DamagedIcon(), kGreen, kGreen, true},
+      {"wmf2", "d.wmf", ::e2e::TwoColourWmf(kRed, kBlue).substr(0, 40), kGreen, kGreen, true},
+      {"emf2", "d.emf", ::e2e::TwoColourEmf(kYellow, kBlue).substr(0, 100), kGreen, kGreen, true},
+  };
+  std::vector<std::string> named;
+  for (const Case& c : cases) {
+    PutAddIn(c.folder, c.icon, c.bytes);
+    if (c.named) named.push_back(CannotShow("AddIn/" + std::string(c.folder) + "/" + c.icon));
+  }
+  SaveId("taro");
+  std::unique_ptr<PanelTexts> panel;
+  StartWith(RealPlatform::ShellKind::Recording, [&] {
+    panel = std::make_unique<PanelTexts>(GtkRenderer::StatusPanelOf(*Main().SB, 0));
+  });
+  ASSERT_EQ(Main().AddInButtons.size(), std::size(cases));
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ui::Image* image = AddInImage(c.folder);
+    ASSERT_NE(image, nullptr);
+    auto shows = [&] {
+      GdkPixbuf* p = Shown(*image);
+      return p && gdk_pixbuf_get_width(p) == 20 && gdk_pixbuf_get_height(p) == 20 &&
+             ::e2e::PixelAt(p, 4, 10) == c.left && ::e2e::PixelAt(p, 15, 10) == c.right;
+    };
+    EXPECT_TRUE(PumpUntil(shows));
+    EXPECT_EQ(image->picture(),
+              c.named ? "AddIn/default.ico" : "AddIn/" + std::string(c.folder) + "/" + c.icon);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return panel->texts.size() >= named.size(); }));
+  // Each named once, in the order the pictures failed (the metafiles' helpers take a moment).
+  EXPECT_FALSE(PumpUntil([&] { return panel->texts.size() > named.size(); }, 300));
+  std::vector<std::string> seen = panel->texts;
+  std::sort(seen.begin(), seen.end());
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(seen, named);
+  EXPECT_TRUE(answerer->seen.empty());
+}
+
+// When the default picture cannot be drawn either, a button still shows something the member
+// can see and click: a framed stand-in. The status bar names the default picture once, however
+// many buttons wanted it.
+TEST_F(TemplatesE2eTest, WhenTheDefaultCannotBeDrawnEitherTheButtonsShowAStandIn) {
+  fs::create_directories("AddIn");
+  ASSERT_TRUE(text::WriteAtomic("AddIn/default.ico", ::e2e::DamagedIcon()));
+  PutAddIn("a", "a.ico", ::e2e::DamagedIcon());
+  PutAddIn("b");
+  SaveId("taro");
+  std::unique_ptr<PanelTexts> panel;
+  StartWith(RealPlatform::ShellKind::Recording, [&] {
+    panel = std::make_unique<PanelTexts>(GtkRenderer::StatusPanelOf(*Main().SB, 0));
+  });
+  ASSERT_EQ(Main().AddInButtons.size(), 2u);
+  for (ui::Panel* button : Main().AddInButtons) {
+    auto* image = static_cast<ui::Image*>(button->children()[0].get());
+    SCOPED_TRACE(U(image->hint()));
+    ASSERT_TRUE(PumpUntil([&] { return Shown(*image) != nullptr; }));
+    GdkPixbuf* p = Shown(*image);
+    ASSERT_EQ(gdk_pixbuf_get_width(p), 20);
+    ASSERT_EQ(gdk_pixbuf_get_height(p), 20);
+    // Opaque, so the strip's colour does not show through, with a frame and a cross darker
+    // than its face.
+    std::set<guint32> colours;
+    const guchar* px = gdk_pixbuf_read_pixels(p);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        if (gdk_pixbuf_get_has_alpha(p)) {
+          EXPECT_EQ(px[y * gdk_pixbuf_get_rowstride(p) + x * 4 + 3], 255) << x << "," << y;
+        }
+        colours.insert(::e2e::PixelAt(p, x, y));
+      }
+    EXPECT_GE(colours.size(), 2u);
+    const guint32 face = ::e2e::PixelAt(p, 10, 4);
+    EXPECT_LT(::e2e::PixelAt(p, 0, 10) >> 16, face >> 16) << "the frame";
+    EXPECT_LT(::e2e::PixelAt(p, 10, 10) >> 16, face >> 16) << "the cross";
+  }
+  ASSERT_TRUE(PumpUntil([&] { return panel->texts.size() >= 2; }));
+  EXPECT_FALSE(PumpUntil([&] { return panel->texts.size() > 2; }, 300));
+  std::vector<std::string> seen = panel->texts;
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{CannotShow("AddIn/a/a.ico"),
+                                            CannotShow("AddIn/default.ico")}));
+  EXPECT_TRUE(answerer->seen.empty());
+
+  // The stand-in is a button like any other.
+  ASSERT_TRUE(FocusMainWindow());
+  ui::Image* b = AddInImage("b");
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(PointAt(W(*b)));
+  xserver.Click();
+  ASSERT_TRUE(PumpUntil([&] { return real->recording_shell()->calls.size() == 1; }));
+  EXPECT_EQ(real->recording_shell()->calls[0].target, "b");
 }
 
 // The desktop's shell starts a program by the file name the program made from a stored path,

@@ -130,6 +130,46 @@ TEST_F(AddInTest, PictureOfAnotherKindInAJapaneseFolderIsNamedInTheBox) {
   EXPECT_EQ(fp.dialogs.messages()[0].caption, "Mirabo");
 }
 
+// The renderer reports a picture it could not draw (a damaged file, or one of a kind it cannot
+// read): the button shows the default picture instead, and the status bar names the file, once
+// for each file. When the default cannot be drawn either, the button keeps it (the renderer
+// shows its stand-in).
+TEST_F(AddInTest, APictureTheRendererCannotDrawGivesWayToTheDefaultAndIsNamedOnce) {
+  DefaultIcon();
+  AddIn("a", "[PATH]a\r\n[ICON]a.ico\r\n");
+  ASSERT_TRUE(text::WriteAtomic("AddIn/a/a.ico", "damaged"));
+  AddIn("b", "[PATH]b\r\n");
+  AddIn("c", "[PATH]c\r\n");
+  Start();
+  ASSERT_EQ(main().AddInButtons.size(), 3u);
+  auto image = [&](const char* path) {
+    for (std::size_t k = 0; k < main().AddInEntries.size(); ++k)
+      if (main().AddInEntries[k].Path == path) return ImageOf(static_cast<int>(k));
+    return static_cast<ui::Image*>(nullptr);
+  };
+  ASSERT_EQ(image("a")->picture(), "AddIn/a/a.ico");
+  EXPECT_EQ(main().SB->PanelText(0), "");
+
+  struct Step {
+    const char* button;   // whose picture the renderer could not draw
+    const char* picture;  // the button's picture afterwards
+    std::string panel;    // status bar panel 0 afterwards
+  } const steps[] = {
+      {"a", "AddIn/default.ico", Sj("アドインのアイコン（AddIn/a/a.ico）を表示できません。")},
+      {"a", "AddIn/default.ico", Sj("アドインのアイコン（AddIn/default.ico）を表示できません。")},
+      {"b", "AddIn/default.ico", ""},  // the default was named already
+      {"c", "AddIn/default.ico", ""},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.button) + " " + s.picture);
+    main().SB->SetPanelText(0, "");
+    image(s.button)->PictureFailed();
+    EXPECT_EQ(image(s.button)->picture(), s.picture);
+    EXPECT_EQ(main().SB->PanelText(0), s.panel);
+  }
+  EXPECT_TRUE(fp.dialogs.shown.empty()) << "no box: the member goes on browsing";
+}
+
 TEST_F(AddInTest, AtMost32AddIns) {
   DefaultIcon();
   for (int i = 0; i < 33; ++i)

@@ -146,6 +146,19 @@ TEST_F(QuilletTest, DialogHasItsControlsAndTexts) {
   EXPECT_LE(d.SaveButton->bounds().bottom(), d.client_height());
 }
 
+// The window's icon is the program's icon file, built into the program: the working folder
+// holds no copy of it.
+TEST_F(QuilletTest, DialogCarriesTheProgramIconBuiltIn) {
+  Start();
+  const std::filesystem::path source_root =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  std::optional<std::string> icon =
+      text::ReadAll((source_root / "assets/AddIn/006Quillet/quillet.ico").string());
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(dialog().icon(), *icon);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{}) << "nothing read from the folder";
+}
+
 TEST_F(QuilletTest, DamagedFileKeepsWhatWasReadAndSaysSo) {
   ASSERT_TRUE(text::WriteAtomic(text::kTeikeiFile, Record("A", "a") + Record("B", "b") + "C\nx\n"));
   Start("1");
