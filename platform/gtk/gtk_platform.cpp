@@ -10,10 +10,14 @@
 
 namespace platform::gtk {
 
-RealPlatform::GtkStarted::GtkStarted(int* argc, char*** argv) {
+void StartGtk(int* argc, char*** argv) {
+  const char* named = g_getenv("GDK_BACKEND");
+  if (!named || !*named) gdk_set_allowed_backends("x11,*");
   if (!gtk_init_check(argc, argv))
     throw std::runtime_error("GTK cannot open a display (is DISPLAY set?)");
 }
+
+RealPlatform::GtkStarted::GtkStarted(int* argc, char*** argv) { StartGtk(argc, argv); }
 
 namespace {
 

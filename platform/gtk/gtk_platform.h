@@ -16,6 +16,11 @@ namespace platform::gtk {
 
 class WebKitBrowserFactory;
 
+// Initialises GTK on a display; throws std::runtime_error when there is none. The programs place,
+// stack and shape their own windows, which only X11 allows, so X11 comes first (through XWayland
+// on a Wayland session) unless the member's environment names a backend in GDK_BACKEND.
+void StartGtk(int* argc, char*** argv);
+
 class RealPlatform {
  public:
   enum class ShellKind { Desktop, Recording };
