@@ -86,9 +86,9 @@ class Power {
  public:
   virtual ~Power() = default;
   // Asks the system to end the session, shut down and switch the power off, as the logged-in
-  // user and without asking anything. Whether it happens is the system's affair: nothing is
-  // reported back.
-  virtual void PowerOff() = 0;
+  // user and without asking anything. true when the system took the request; false when it
+  // refused it or could not be asked.
+  virtual bool PowerOff() = 0;
 };
 
 }  // namespace platform

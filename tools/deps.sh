@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libx11-dev libxi-dev libxtst-dev
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool weston fonts-ipafont-gothic imagemagick clang-format
+  xvfb xauth x11-utils xdotool weston dbus-daemon python3-dbusmock fonts-ipafont-gothic imagemagick clang-format
   # Metafile pictures, drawn by helper programs: WMF through GdkPixbuf's metafile loader (which
   # needs its fonts) in gdk-pixbuf-thumbnailer, EMF as SVG through emf2svg-conv and librsvg.
   libwmf-0.2-7-gtk fonts-urw-base35 libgdk-pixbuf2.0-bin emf2svg librsvg2-common

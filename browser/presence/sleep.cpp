@@ -62,7 +62,9 @@ void TMain::Windows1Click() {
 void TMain::DoShutDownExecute() {
   // The shut-down privilege the original enabled first has no counterpart here: the system
   // decides whether the logged-in user may switch the computer off.
-  if (prog_.platform.power) prog_.platform.power->PowerOff();
+  if (prog_.platform.power && !prog_.platform.power->PowerOff())
+    prog_.platform.dialogs.MessageBox(
+        "電源を切ることができませんでした。システムが受け付けませんでした。"_sj, "Mirabo");
 }
 
 }  // namespace mirabo

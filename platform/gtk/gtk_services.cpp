@@ -344,22 +344,34 @@ int GdkPointer::ScreenHeight() { return PrimaryMonitor().height; }
 
 // --- power ---------------------------------------------------------------------------------
 
-void LogindPower::PowerOff() {
+bool LogindPower::PowerOff() {
   GError* err = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &err);
+  GDBusConnection* bus =
+      bus_address_.empty()
+          ? g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &err)
+          : g_dbus_connection_new_for_address_sync(
+                bus_address_.c_str(),
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, &err);
   if (!bus) {
     if (err) g_error_free(err);
-    return;
+    return false;
   }
   // interactive = false: no password question; logind's policy for an active local session
-  // allows it, as the original's shut-down privilege did for the logged-in user.
-  g_dbus_connection_call(bus, "org.freedesktop.login1", "/org/freedesktop/login1",
-                         "org.freedesktop.login1.Manager", "PowerOff", g_variant_new("(b)", FALSE),
-                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-  // The message is queued on the connection, which GIO keeps as the shared system bus; send
-  // it now rather than at the next turn of the loop.
-  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  // allows it, as the original's shut-down privilege did for the logged-in user. The answer is
+  // awaited (logind answers at once) so that a refusal can be told to the member.
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+      "PowerOff", g_variant_new("(b)", FALSE), nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
+      &err);
   g_object_unref(bus);
+  if (!reply) {
+    if (err) g_error_free(err);
+    return false;
+  }
+  g_variant_unref(reply);
+  return true;
 }
 
 // --- the shell -----------------------------------------------------------------------------

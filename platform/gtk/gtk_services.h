@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/pointer_motion.h"
@@ -136,13 +137,21 @@ class GdkPointer : public platform::Pointer {
 // is sent and not waited for; a missing bus or a refusal changes nothing.
 class LogindPower : public platform::Power {
  public:
-  void PowerOff() override;
+  // bus_address: the bus logind is asked on; empty: the system bus.
+  explicit LogindPower(std::string bus_address = {}) : bus_address_(std::move(bus_address)) {}
+  bool PowerOff() override;
+
+ private:
+  std::string bus_address_;
 };
 
 // Records the requests and switches nothing off: for end-to-end tests.
 class RecordingPower : public platform::Power {
  public:
-  void PowerOff() override { ++power_offs; }
+  bool PowerOff() override {
+    ++power_offs;
+    return true;
+  }
   int power_offs = 0;
 };
 

@@ -313,8 +313,12 @@ class SingleInstance : public platform::SingleInstance {
 // Records every request to switch the computer off; never switches anything off.
 class Power : public platform::Power {
  public:
-  void PowerOff() override { ++power_offs; }
+  bool PowerOff() override {
+    ++power_offs;
+    return accept;
+  }
   int power_offs = 0;
+  bool accept = true;  // false: the system refuses
 };
 
 // Everything together, as a test builds it.

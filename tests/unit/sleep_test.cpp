@@ -179,6 +179,33 @@ TEST_F(SleepTest, TheCountDownFillsItsGaugeAndAsksForThePowerOffOnce) {
   EXPECT_TRUE(poweroff().visible()) << "the window stays with a full gauge";
 }
 
+// A system that refuses to switch off is told to the member, once, at the end of the count-down
+// and from the menu; one that accepts shows nothing.
+TEST_F(SleepTest, APowerOffTheSystemRefusesIsToldToTheMember) {
+  const std::vector<std::string> refused = {
+      "電源を切ることができませんでした。システムが受け付けませんでした。"};
+  fp.power.accept = false;
+  onlstat().ShutdownMinutes = 1;
+  poweroff().Show();
+  fp.scheduler.Advance(60000);
+  EXPECT_EQ(fp.power.power_offs, 1);
+  EXPECT_EQ(MessageTexts(), refused);
+  fp.scheduler.Advance(120000);
+  EXPECT_EQ(MessageTexts(), refused) << "told once";
+  poweroff().Close();
+  fp.dialogs.shown.clear();
+  fp.dialogs.answers.push_back(platform::Answer::Yes);
+  main().Windows1Click();
+  EXPECT_EQ(fp.power.power_offs, 2);
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"Windowsを終了して電源を切りますか？", refused[0]}));
+  fp.power.accept = true;
+  fp.dialogs.shown.clear();
+  fp.dialogs.answers.push_back(platform::Answer::Yes);
+  main().Windows1Click();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Windowsを終了して電源を切りますか？"});
+}
+
 TEST_F(SleepTest, ACountDownOfNoMinutesRunsOneMinute) {
   for (int minutes : {0, -5}) {
     SCOPED_TRACE(minutes);
