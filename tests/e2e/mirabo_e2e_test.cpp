@@ -837,8 +837,9 @@ TEST_F(MiraboE2eTest, EveryFormShowsItsCaptionsWholeAndNoControlOverAnother) {
     std::vector<std::string> faults;
     PumpUntil([&] { return (faults = ::e2e::LayoutFaults(*form)).empty(); }, 2000);
     EXPECT_EQ(faults, std::vector<std::string>{});
-    if (form != program->PowerOff.get())  // (its picture is taken counting down)
+    if (form != program->PowerOff.get()) {  // (its picture is taken counting down)
       EXPECT_TRUE(::e2e::SaveShot(W(*form), "form-" + form->name() + ".png"));
+    }
   }
 }
 
