@@ -265,6 +265,21 @@ using Alive = std::shared_ptr<bool>;
 // ------------------------------------------------------------------------------------------
 // Control peers
 
+// An entry or a text view tells of its input method's composition as it changes, and the form's
+// key handler asks the focused widget whether one is in progress.
+constexpr char kComposing[] = "mirabo-composing";
+void WatchComposition(GtkWidget* field) {
+  g_signal_connect(
+      field, "preedit-changed", G_CALLBACK(+[](GtkWidget* w, gchar* preedit, gpointer) {
+        g_object_set_data(G_OBJECT(w), kComposing, GINT_TO_POINTER(preedit && *preedit ? 1 : 0));
+      }),
+      nullptr);
+}
+// Whether an input method is composing text in this widget (an entry, a text view, a page).
+bool Composing(GtkWidget* w) {
+  return w && (g_object_get_data(G_OBJECT(w), kComposing) || PageComposing(w));
+}
+
 class Peer : public ui::ControlPeer {
  public:
   Peer(GtkRenderer& r, ui::Control& c) : r_(r), c_(c), alive_(std::make_shared<bool>(true)) {}
@@ -845,6 +860,7 @@ class EditPeer : public Peer {
     g_signal_connect(outer_, "insert-text", G_CALLBACK(OnInsertText), this);
     g_signal_connect(outer_, "activate", G_CALLBACK(OnActivate), this);
     g_signal_connect(outer_, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+    WatchComposition(outer_);
   }
   void Apply(ui::Prop what) override {
     GtkEntry* e = GTK_ENTRY(outer_);
@@ -974,6 +990,7 @@ class MemoPeer : public Peer {
     // As in a Windows dialog: Tab moves the focus on, Ctrl+I types a tab character.
     gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(view_), FALSE);
     g_signal_connect(view_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+    WatchComposition(view_);
     gtk_widget_show(view_);
     gtk_container_add(GTK_CONTAINER(outer_), view_);
     GtkTextBuffer* buf = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_));
@@ -1832,6 +1849,14 @@ class FormPeer : public Peer {
 
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* ev, gpointer self) {
     auto* p = static_cast<FormPeer*>(self);
+    // While an input method composes text in the focused field, every key is the input
+    // method's: it goes straight to the field, and no hook, shortcut, mnemonic or default
+    // button sees it.
+    GtkWindow* window = GTK_WINDOW(p->outer_);
+    if (Composing(gtk_window_get_focus(window))) {
+      gtk_window_propagate_key_event(window, ev);
+      return TRUE;
+    }
     ui::KeyMessage m;
     // The key's own code, whatever shift state or layout made the character.
     GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(p->outer_));

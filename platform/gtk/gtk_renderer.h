@@ -8,7 +8,8 @@
 //   container at the model's bounds; panels, group boxes and forms paint their colour.
 // - Key presses on a form's window go to the application's key hook (Application::DispatchKey)
 //   before the focused widget (a web view too) sees them; a key the hook swallows goes no
-//   further. Enter in an edit presses the form's default button.
+//   further. Enter in an edit presses the form's default button. While an input method is
+//   composing in the focused widget, every key goes to that widget alone.
 // - Model changes never raise the model's events again: a check mark, a text or an active page
 //   set by the program reaches the widget without running OnClick or OnChange.
 // - Fonts: "ＭＳ Ｐゴシック" and its relatives become the IPA fonts at the same pixel height.

@@ -1065,6 +1065,17 @@ std::int64_t LastLoadEventMicros(platform::BrowserEngine& engine) {
   return document ? document->load_event_us : -1;
 }
 
+bool PageComposing(GtkWidget* widget) {
+  if (!widget || !WEBKIT_IS_WEB_VIEW(widget)) return false;
+  WebKitInputMethodContext* im = webkit_web_view_get_input_method_context(WEBKIT_WEB_VIEW(widget));
+  if (!im) return false;
+  gchar* preedit = nullptr;
+  webkit_input_method_context_get_preedit(im, &preedit, nullptr, nullptr);
+  const bool composing = preedit && *preedit;
+  g_free(preedit);
+  return composing;
+}
+
 GtkWidget* EngineWidget(platform::BrowserEngine& engine) {
   auto* webkit = dynamic_cast<WebKitEngine*>(&engine);
   return webkit ? GTK_WIDGET(webkit->view()) : nullptr;

@@ -65,6 +65,10 @@ struct WebKitShared;
 // widget from its container when the control goes away. nullptr for any other engine.
 GtkWidget* EngineWidget(platform::BrowserEngine& engine);
 
+// Whether the widget is a page's web view in which an input method is composing text (the
+// view's input method holds text not yet handed to the page).
+bool PageComposing(GtkWidget* widget);
+
 // How long the snapshot of the engine's current document took, from the frame's load event to
 // the parsed result, in microseconds; -1 when there is none. For the benchmarks.
 std::int64_t LastSnapshotMicros(platform::BrowserEngine& engine);

@@ -25,9 +25,9 @@ inline bool PumpUntil(const std::function<bool()>& cond, int timeout_ms) {
   return ok;
 }
 
-// A key pressed and released on a window, through GTK's own event dispatch, as the X server's
-// key event arrives: the window's focus widget gets it.
-inline void SendKey(GtkWidget* window, guint keyval, guint state = 0) {
+// A key event on a window, through GTK's own event dispatch, as the X server's key event
+// arrives: the window's focus widget gets it.
+inline void SendKeyEvent(GtkWidget* window, GdkEventType type, guint keyval, guint state = 0) {
   GdkWindow* gw = gtk_widget_get_window(window);
   if (!gw) return;
   GdkDisplay* display = gdk_window_get_display(gw);
@@ -35,20 +35,33 @@ inline void SendKey(GtkWidget* window, guint keyval, guint state = 0) {
   GdkKeymapKey* keys = nullptr;
   gint n = 0;
   gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n);
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* ev = gdk_event_new(type);
-    ev->key.window = GDK_WINDOW(g_object_ref(gw));
-    ev->key.send_event = TRUE;
-    ev->key.time = GDK_CURRENT_TIME;
-    ev->key.state = state;
-    ev->key.keyval = keyval;
-    ev->key.hardware_keycode = n > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
-    ev->key.group = n > 0 ? static_cast<guint8>(keys[0].group) : 0;
-    gdk_event_set_device(ev, keyboard);
-    gtk_main_do_event(ev);
-    gdk_event_free(ev);
-  }
+  GdkEvent* ev = gdk_event_new(type);
+  ev->key.window = GDK_WINDOW(g_object_ref(gw));
+  ev->key.send_event = TRUE;
+  ev->key.time = GDK_CURRENT_TIME;
+  ev->key.state = state;
+  ev->key.keyval = keyval;
+  ev->key.hardware_keycode = n > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+  ev->key.group = n > 0 ? static_cast<guint8>(keys[0].group) : 0;
+  gdk_event_set_device(ev, keyboard);
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
   g_free(keys);
+}
+
+// A key pressed and released on a window.
+inline void SendKey(GtkWidget* window, guint keyval, guint state = 0) {
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+    SendKeyEvent(window, type, keyval, state);
+}
+
+// Ctrl+Shift+U as the member types it: U pressed and released with Control and Shift held, then
+// Shift and Control let go. GTK's simple input method begins a composition, which hex digits
+// extend once the modifiers are up.
+inline void StartComposition(GtkWidget* window) {
+  SendKey(window, GDK_KEY_U, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  SendKeyEvent(window, GDK_KEY_RELEASE, GDK_KEY_Shift_L, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  SendKeyEvent(window, GDK_KEY_RELEASE, GDK_KEY_Control_L, GDK_CONTROL_MASK);
 }
 
 // Saves a picture of a window into the folder $MIRABO_SHOTS names, once it has been drawn anew;

@@ -512,6 +512,33 @@ TEST_F(MiraboE2eTest, TheLoginReachesTheSiteExactlyAsTypedAndTheSessionIsSent) {
   EXPECT_TRUE(answerer->seen.empty());
 }
 
+// Enter while the input method composes in the ID ends the composition and no more; the next
+// Enter logs in with what was composed.
+TEST_F(MiraboE2eTest, EnterDuringACompositionInTheLoginManagerDoesNotLogIn) {
+  sim.AddMember("jiro", "jiro-pass", "次郎");
+  Start("taro");
+  ASSERT_TRUE(ShowLoginManager());
+  TypeInto(W(*Login().PassWord), "jiro-pass");
+  GtkWidget* id = W(*Login().UserID);
+  gtk_widget_grab_focus(id);
+  TypeInto(id, "jir");
+  // Ctrl+Shift+U and the code of "o", ended with Enter.
+  ::e2e::StartComposition(W(Login()));
+  TypeKeys(W(Login()), "6f");
+  EXPECT_EQ(U(Login().UserID->text()), "jir");
+  ::e2e::SendKey(W(Login()), GDK_KEY_Return);
+  EXPECT_EQ(U(Login().UserID->text()), "jiro");
+  EXPECT_TRUE(Login().visible());
+  EXPECT_TRUE(sim.Posts().empty());
+
+  ::e2e::SendKey(W(Login()), GDK_KEY_Return);
+  EXPECT_FALSE(Login().visible());
+  ASSERT_TRUE(PumpUntil([&] { return !sim.Posts().empty(); }));
+  EXPECT_EQ(sim.Posts()[0].path, "/member/login/login_login_e.jsp");
+  EXPECT_TRUE(PumpUntil([&] { return ShowsHomepage(TMain::kHomeSlot, "jiro"); }))
+      << Location(TMain::kHomeSlot);
+}
+
 // Tab moves the focus in the order each form created its controls, whatever their places: in
 // the login manager from the ID to the password (not to the button on the ID's row), then to
 // the button; Shift+Tab the other way.

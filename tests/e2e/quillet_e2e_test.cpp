@@ -1,7 +1,7 @@
 // Quillet on the real backend: its dialog in GTK widgets (the centred heading, the title's byte
-// limit as typed, Tab and Ctrl+I in the body, Escape, the boxes of a refused save and of the
-// close question), the lock file that keeps a second copy out, and the real program started
-// twice.
+// limit as typed, Tab and Ctrl+I in the body, Escape, and Escape during an input method's
+// composition, the boxes of a refused save and of the close question), the lock file that keeps
+// a second copy out, and the real program started twice.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -244,6 +244,46 @@ TEST_F(QuilletOnScreenTest, EscapeClosesWithoutAsking) {
   EXPECT_FALSE(gtk_widget_get_visible(Window()));
   EXPECT_EQ(dialogs.current(), nullptr);
   EXPECT_FALSE(text::Exists(text::kTeikeiFile));
+}
+
+// Escape pressed while the input method composes in the title or the body cancels the
+// composition, and the editor stays open with its edits; with no composition Escape closes it.
+TEST_F(QuilletOnScreenTest, EscapeDuringACompositionCancelsItAndTheEditorStays) {
+  gtk_entry_set_text(GTK_ENTRY(Widget(dialog().TitleEdit)), "");
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(Widget(dialog().BodyEdit))), "",
+                           -1);
+  std::string preedit = "(none yet)";
+  for (const ui::Control* field :
+       std::vector<const ui::Control*>{dialog().BodyEdit, dialog().TitleEdit}) {
+    SCOPED_TRACE(field->name());
+    GtkWidget* w = Widget(field);
+    gulong watch = g_signal_connect(w, "preedit-changed",
+                                    G_CALLBACK(+[](GtkWidget*, gchar* text, gpointer seen) {
+                                      *static_cast<std::string*>(seen) = text ? text : "";
+                                    }),
+                                    &preedit);
+    gtk_widget_grab_focus(w);
+    ASSERT_TRUE(WaitFor([&] { return gtk_widget_has_focus(w); }));
+    SendKey(Window(), GDK_KEY_x);
+    e2e::StartComposition(Window());
+    for (guint digit : {GDK_KEY_3, GDK_KEY_0, GDK_KEY_4, GDK_KEY_2}) SendKey(Window(), digit);
+    EXPECT_EQ(preedit, "u3042");
+    SendKey(Window(), GDK_KEY_Escape);
+    EXPECT_EQ(preedit, "");
+    g_signal_handler_disconnect(w, watch);
+    EXPECT_FALSE(program.app.terminated());
+    EXPECT_TRUE(gtk_widget_get_visible(Window()));
+  }
+  // The edits are all there: the x typed in each field, and nothing of the compositions.
+  EXPECT_EQ(BodyBuffer(), "x");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(Widget(dialog().TitleEdit))), "x");
+  EXPECT_EQ(dialog().TitleEdit->text(), "x");
+  EXPECT_TRUE(dialog().modified());
+
+  // Without a composition, Escape closes the editor as before.
+  SendKey(Window(), GDK_KEY_Escape);
+  EXPECT_TRUE(program.app.terminated());
+  EXPECT_FALSE(gtk_widget_get_visible(Window()));
 }
 
 TEST_F(QuilletOnScreenTest, BodyOf501FullWidthCharactersIsRefusedNamingItsKey) {

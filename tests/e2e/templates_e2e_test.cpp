@@ -1,6 +1,7 @@
 // The member's conveniences on the real backend, driven as the member drives them: function keys
 // pressed on the X server (XTest) type the template texts into a text area inside a frame, and
-// the page never sees those keys, while the clipboard keeps what it held; the template button
+// the page never sees those keys, while the clipboard keeps what it held, and while an input
+// method composes in the text area its keys are the input method's alone; the template button
 // starts the real Quillet, which is typed into and saves, and the running browser's button
 // follows within a second; Config.txt carries the panels, the tab lock and the options over a
 // real quit and start; the add-in strip shows the shipped add-ins, and a click of the pointer on
@@ -255,6 +256,11 @@ class GuestbookServer {
   int port_ = -1;
 };
 
+// What the text area in the guestbook's frame holds, and the keys each document saw.
+constexpr const char kTextArea[] = "frames[0].document.getElementById('message').value";
+constexpr const char kFrameKeys[] = "JSON.stringify(frames[0].keys)";
+constexpr const char kTopKeys[] = "JSON.stringify(window.keys)";
+
 class TemplatesE2eTest : public MiraboE2eTest {
  protected:
   void SetUp() override {
@@ -307,6 +313,27 @@ class TemplatesE2eTest : public MiraboE2eTest {
     return nullptr;
   }
 
+  // Starts the program with taro's ID, opens the guestbook in a tab of its own and clicks into
+  // its text area: the window has the keyboard, the page the focus. The tab's slot; -1 when
+  // any of it failed.
+  int StartInTheGuestbook(const GuestbookServer& book) {
+    SaveId("taro");
+    StartWith(RealPlatform::ShellKind::Recording);
+    const int slot = Main().OpenTab(book.Url("/"), true, "DoNewTabExecute");
+    EXPECT_TRUE(PumpUntil([&] { return Shows(slot, "/") && EvalIn(slot, kFrameKeys) == "[]"; }))
+        << Location(slot);
+    EXPECT_EQ(Main().ActiveBrowser(), Slot(slot));
+    EXPECT_TRUE(FocusMainWindow());
+    gtk_widget_grab_focus(GTK_WIDGET(ViewOf(*Slot(slot))));
+    EXPECT_EQ(EvalIn(slot, "frames[0].document.getElementById('message').focus(); 'ok'"), "ok");
+    EXPECT_TRUE(PumpUntil([&] {
+      return EvalIn(slot,
+                    "frames[0].document.hasFocus() + '|' +"
+                    " frames[0].document.activeElement.id") == "true|message";
+    }));
+    return HasFailure() ? -1 : slot;
+  }
+
   // The main window in front with the keyboard focus, as the member has it after clicking it.
   bool FocusMainWindow() {
     GtkWindow* window = GTK_WINDOW(W(Main()));
@@ -345,11 +372,6 @@ class TemplatesE2eTest : public MiraboE2eTest {
 
 // --- the template keys -------------------------------------------------------------------
 
-// What the text area in the guestbook's frame holds, and the keys each document saw.
-constexpr const char kTextArea[] = "frames[0].document.getElementById('message').value";
-constexpr const char kFrameKeys[] = "JSON.stringify(frames[0].keys)";
-constexpr const char kTopKeys[] = "JSON.stringify(window.keys)";
-
 struct Clock {
   std::tm tm;
   int seconds() const { return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec; }
@@ -364,23 +386,8 @@ Clock Now() {
 TEST_F(TemplatesE2eTest, FunctionKeysTypeTheTemplatesIntoTheFramedTextAreaAndThePageNeverSeesThem) {
   GuestbookServer book;
   ASSERT_GT(book.port(), 0);
-  SaveId("taro");
-  StartWith(RealPlatform::ShellKind::Recording);
-  const int slot = Main().OpenTab(book.Url("/"), true, "DoNewTabExecute");
+  const int slot = StartInTheGuestbook(book);
   ASSERT_EQ(slot, 2);
-  ASSERT_TRUE(PumpUntil([&] { return Shows(slot, "/") && EvalIn(slot, kFrameKeys) == "[]"; }))
-      << Location(slot);
-  ASSERT_EQ(Main().ActiveBrowser(), Slot(slot));
-
-  // The member clicks into the text area: the window has the keyboard, the page the focus.
-  ASSERT_TRUE(FocusMainWindow());
-  gtk_widget_grab_focus(GTK_WIDGET(ViewOf(*Slot(slot))));
-  ASSERT_EQ(EvalIn(slot, "frames[0].document.getElementById('message').focus(); 'ok'"), "ok");
-  ASSERT_TRUE(PumpUntil([&] {
-    return EvalIn(slot,
-                  "frames[0].document.hasFocus() + '|' +"
-                  " frames[0].document.activeElement.id") == "true|message";
-  }));
 
   // What the member had on the clipboard.
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
@@ -471,6 +478,60 @@ TEST_F(TemplatesE2eTest, FunctionKeysTypeTheTemplatesIntoTheFramedTextAreaAndThe
   g_object_unref(held);
   g_object_unref(picture);
   EXPECT_EQ(EvalIn(slot, kFrameKeys), "[\"a\",\"b\"]");
+  EXPECT_TRUE(answerer->seen.empty());
+}
+
+// --- keys during a composition ---------------------------------------------------------------
+
+// The text the page's input method is composing (GTK's simple input method: Ctrl+Shift+U, then
+// hex digits), empty when there is no composition.
+std::string Preedit(WebKitWebView* view) {
+  WebKitInputMethodContext* im = webkit_web_view_get_input_method_context(view);
+  if (!im) return "(no input method)";
+  gchar* text = nullptr;
+  webkit_input_method_context_get_preedit(im, &text, nullptr, nullptr);
+  std::string s = text ? text : "";
+  g_free(text);
+  return s;
+}
+
+// While the input method composes, Enter and F2 are its keys: Enter ends the composition with
+// the composed character and no line break, and F2 inserts no template. Once it has ended, F2
+// types its template and Enter its line break as before.
+TEST_F(TemplatesE2eTest, KeysDuringACompositionInTheTextAreaBelongToTheInputMethod) {
+  GuestbookServer book;
+  ASSERT_GT(book.port(), 0);
+  const int slot = StartInTheGuestbook(book);
+  ASSERT_EQ(slot, 2);
+  WebKitWebView* view = ViewOf(*Slot(slot));
+  xserver.Type("a");
+  ASSERT_TRUE(PumpUntil([&] { return EvalIn(slot, kTextArea) == "a"; })) << EvalIn(slot, kTextArea);
+
+  // Ctrl+Shift+U and the code of あ: a composition is in progress.
+  xserver.Key(XK_u, {XK_Control_L, XK_Shift_L});
+  xserver.Type("3042");
+  ASSERT_TRUE(PumpUntil([&] { return Preedit(view) == "u3042"; })) << Preedit(view);
+  // F2 and Enter go to the input method: Enter ends the composition.
+  xserver.Key(XK_F2);
+  xserver.Key(XK_Return);
+  EXPECT_TRUE(PumpUntil([&] { return EvalIn(slot, kTextArea) == "aあ" && Preedit(view).empty(); }))
+      << EvalIn(slot, kTextArea) << " composing " << Preedit(view);
+
+  // The composition has ended: F2 and Enter are the program's again.
+  xserver.Key(XK_F2);
+  xserver.Key(XK_Return);
+  xserver.Type("b");
+  const std::regex after("aあ（\\d{1,2}時\\d{1,2}分\\d{1,2}秒）\nb");
+  EXPECT_TRUE(PumpUntil([&] { return std::regex_match(EvalIn(slot, kTextArea), after); }))
+      << EvalIn(slot, kTextArea);
+  // A second composition ended with space leaves its character too.
+  xserver.Key(XK_u, {XK_Control_L, XK_Shift_L});
+  xserver.Type("3044");
+  xserver.Key(XK_space);
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::string now = EvalIn(slot, kTextArea);
+    return now.size() > 3 && now.substr(now.size() - 4) == "bい";
+  })) << EvalIn(slot, kTextArea);
   EXPECT_TRUE(answerer->seen.empty());
 }
 
