@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/e2e/gtk_events.h"
@@ -41,10 +43,13 @@ class WaylandSession {
   }
   ~WaylandSession() {
     if (started_) {
+      // Weston removes its own socket and lock as it ends: wait for it before clearing up.
       kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
       g_spawn_close_pid(pid_);
     }
-    std::filesystem::remove_all(runtime_);
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_, ignored);
   }
   bool Ready() {
     return started_ &&
