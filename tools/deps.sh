@@ -4,8 +4,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libx11-dev libxi-dev libxtst-dev
+  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libssl-dev libx11-dev libxi-dev libxtst-dev
   googletest libgtest-dev libbenchmark-dev
+  # The tests make their own certificates for the sim's HTTPS with the openssl command.
+  openssl
   xvfb xauth x11-utils xdotool fonts-ipafont-gothic imagemagick clang-format
   # Metafile pictures, drawn by helper programs: WMF through GdkPixbuf's metafile loader (which
   # needs its fonts) in gdk-pixbuf-thumbnailer, EMF as SVG through emf2svg-conv and librsvg.
