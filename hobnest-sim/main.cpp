@@ -1,4 +1,6 @@
-// hobnest-sim [--port N]: serves the stand-in Hobnest site on 127.0.0.1 until SIGINT or SIGTERM.
+// hobnest-sim [--port N] [--tls CERT KEY]: serves the stand-in Hobnest site on 127.0.0.1 until
+// SIGINT or SIGTERM; with --tls over HTTPS, presenting the certificate (chain) in the PEM file
+// CERT with its private key in KEY.
 #include <pthread.h>
 
 #include <csignal>
@@ -14,7 +16,7 @@ namespace {
 constexpr int kDefaultPort = 8931;
 
 int Usage() {
-  std::fprintf(stderr, "usage: hobnest-sim [--port N]\n");
+  std::fprintf(stderr, "usage: hobnest-sim [--port N] [--tls CERT KEY]\n");
   return 2;
 }
 
@@ -22,12 +24,17 @@ int Usage() {
 
 int main(int argc, char** argv) {
   int port = kDefaultPort;
+  const char* certificate = nullptr;
+  const char* key = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
       char* end = nullptr;
       long value = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || value < 0 || value > 65535) return Usage();
       port = static_cast<int>(value);
+    } else if (std::strcmp(argv[i], "--tls") == 0 && i + 2 < argc) {
+      certificate = argv[++i];
+      key = argv[++i];
     } else {
       return Usage();
     }
@@ -45,9 +52,13 @@ int main(int argc, char** argv) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   });
-  int bound = sim.Start(port);
+  int bound = certificate ? sim.StartTls(certificate, key, port) : sim.Start(port);
   if (bound < 0) {
-    std::fprintf(stderr, "hobnest-sim: cannot listen on 127.0.0.1:%d\n", port);
+    if (certificate)
+      std::fprintf(stderr, "hobnest-sim: cannot serve HTTPS on 127.0.0.1:%d with %s and %s\n", port,
+                   certificate, key);
+    else
+      std::fprintf(stderr, "hobnest-sim: cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
 
@@ -56,7 +67,8 @@ int main(int argc, char** argv) {
     if (!members.empty()) members += ", ";
     members += m.id + "/" + m.password;
   }
-  std::printf("hobnest-sim: http://127.0.0.1:%d/ (members: %s)\n", bound, members.c_str());
+  std::printf("hobnest-sim: %s://127.0.0.1:%d/ (members: %s)\n", certificate ? "https" : "http",
+              bound, members.c_str());
   std::fflush(stdout);
 
   int signal = 0;

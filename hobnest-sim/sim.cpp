@@ -782,7 +782,17 @@ Sim::~Sim() { Stop(); }
 
 int Sim::Start(int port) {
   if (impl_->server) return -1;
-  auto server = std::make_unique<httplib::Server>();
+  return Serve(std::make_unique<httplib::Server>(), port);
+}
+
+int Sim::StartTls(const std::string& certificate_file, const std::string& key_file, int port) {
+  if (impl_->server) return -1;
+  auto server = std::make_unique<httplib::SSLServer>(certificate_file.c_str(), key_file.c_str());
+  if (!server->is_valid()) return -1;
+  return Serve(std::move(server), port);
+}
+
+int Sim::Serve(std::unique_ptr<httplib::Server> server, int port) {
   auto serve = [this](const httplib::Request& req, httplib::Response& res) {
     impl_->Serve(req, res);
   };

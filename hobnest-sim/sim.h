@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+namespace httplib {
+class Server;
+}
+
 namespace hobnest {
 
 // One request as received, in arrival order.
@@ -55,6 +59,9 @@ class Sim {
   // Listens on 127.0.0.1 (port 0 = a free port) and serves on its own thread.
   // Returns the port, or -1 when the port cannot be bound or the sim already runs.
   int Start(int port = 0);
+  // The same over TLS (HTTPS only): the server presents the certificate chain of a PEM file
+  // with its private key from another. Also -1 when the two cannot be used.
+  int StartTls(const std::string& certificate_file, const std::string& key_file, int port = 0);
   void Stop();
   int port() const;
 
@@ -99,6 +106,7 @@ class Sim {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  int Serve(std::unique_ptr<httplib::Server> server, int port);
 };
 
 }  // namespace hobnest

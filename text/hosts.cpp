@@ -79,6 +79,25 @@ bool IsHostAndPort(std::string_view s) {
   return IsHostName(host);
 }
 
+// The schemes a host may start with; a bare host means the first.
+constexpr std::string_view kSchemes[] = {"http://", "https://"};
+
+bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
+}
+
+// The scheme a value starts with, or an empty view when it has none of ours.
+std::string_view SchemeOf(std::string_view s) {
+  for (std::string_view scheme : kSchemes) {
+    if (StartsWithIgnoreCase(s, scheme)) return scheme;
+  }
+  return {};
+}
+
+// A host role's value: host and port as above, with or without "http://" or "https://" before
+// them.
+bool IsSiteHost(std::string_view s) { return IsHostAndPort(s.substr(SchemeOf(s).size())); }
+
 // A member ID goes into addresses as it is: letters, digits, '-', '_' and '.'.
 bool IsMemberId(std::string_view s) {
   if (s.empty() || s.size() > 64) return false;
@@ -102,13 +121,16 @@ void ApplyLine(std::string_view line, Hosts& hosts) {
     bool (*valid)(std::string_view);
   };
   static constexpr Field kFields[] = {
-      {"SITE", &Hosts::site, IsHostAndPort},     {"HOMEPAGE", &Hosts::homepage, IsHostAndPort},
-      {"APP", &Hosts::app, IsHostAndPort},       {"BOARD", &Hosts::board, IsHostAndPort},
-      {"UPDATE", &Hosts::update, IsHostAndPort}, {"SUPPORT", &Hosts::support, IsMemberId},
+      {"SITE", &Hosts::site, IsSiteHost},     {"HOMEPAGE", &Hosts::homepage, IsSiteHost},
+      {"APP", &Hosts::app, IsSiteHost},       {"BOARD", &Hosts::board, IsSiteHost},
+      {"UPDATE", &Hosts::update, IsSiteHost}, {"SUPPORT", &Hosts::support, IsMemberId},
   };
   for (const Field& field : kFields) {
     if (EqualsIgnoreCase(key, field.key)) {
-      if (field.valid(value)) hosts.*field.member = std::string(value);
+      if (!field.valid(value)) return;
+      // A host's scheme is kept in lower case, as addresses spell it.
+      std::string_view scheme = SchemeOf(value);
+      hosts.*field.member = std::string(scheme) + std::string(value.substr(scheme.size()));
       return;
     }
   }
@@ -117,7 +139,8 @@ void ApplyLine(std::string_view line, Hosts& hosts) {
 }  // namespace
 
 std::string Hosts::Url(const std::string& host, const std::string& path) {
-  return "http://" + host + path;
+  if (!SchemeOf(host).empty()) return host + path;
+  return std::string(kSchemes[0]) + host + path;
 }
 
 Hosts DefaultHosts() {

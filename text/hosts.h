@@ -5,6 +5,8 @@
 
 namespace text {
 
+// A host role's value is a host name or address with an optional ":port", and may start with
+// its scheme ("https://host:port"); a bare host means "http://".
 struct Hosts {
   std::string site;      // SITE: the site host (login)
   std::string homepage;  // HOMEPAGE: the homepage host ("/@" + ID)
@@ -13,7 +15,7 @@ struct Hosts {
   std::string update;    // UPDATE: the update host
   std::string support;   // SUPPORT: member ID of the support board
 
-  // "http://" + host + path.
+  // The address of path on a host role: the host's own scheme, or "http://" for a bare host.
   static std::string Url(const std::string& host, const std::string& path);
 };
 
@@ -21,7 +23,8 @@ Hosts DefaultHosts();
 
 // One KEY = VALUE a line, spaces optional, lines starting with '#' ignored, unknown keys ignored.
 // A missing or unreadable file gives the defaults; a malformed line leaves its key's default.
-// Keys match in any letter case. Only the first 64 KiB of the file are read.
+// Keys match in any letter case, and so does a value's scheme (kept in lower case). Only the first
+// 64 KiB of the file are read.
 Hosts LoadHosts(const std::string& path = "Hosts.txt");
 
 }  // namespace text

@@ -170,7 +170,7 @@ void TMain::WBTitleChange(platform::WebBrowser& sender, const std::string& title
     sheet->SetCaption(w.message);
   else if (title == "about:blank")
     sheet->SetCaption(w.ready);
-  else if (title != "::: Hobnest :::" && !Has(title, "http://"))
+  else if (title != "::: Hobnest :::" && !Has(title, "http://") && !Has(title, "https://"))
     sheet->SetCaption(title);
 }
 

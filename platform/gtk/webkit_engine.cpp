@@ -939,6 +939,10 @@ WebKitShared::WebKitShared(const std::string& data_folder) {
   // by every tab. The site's cookies are sent from the frames of its pages too.
   webkit_cookie_manager_set_accept_policy(webkit_website_data_manager_get_cookie_manager(data),
                                           WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
+  // A site whose certificate does not verify is not shown: its load fails with an error page,
+  // and nothing is sent to it. A certificate is trusted beyond the system's authorities only
+  // host by host (WebKitBrowserFactory::AllowCertificate).
+  webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
   // Each web process measures its own memory use every poll interval by reading its
   // /proc/self/smaps, some 15 ms of CPU each time; at WebKit's 30 s, 32 resting tabs spend
   // 1.6 % of a core on it alone. The site's pages are small, and the system's memory pressure
@@ -1087,6 +1091,18 @@ WebKitBrowserFactory::WebKitBrowserFactory(const std::string& data_folder)
     : shared_(std::make_shared<WebKitShared>(data_folder)) {}
 
 WebKitBrowserFactory::~WebKitBrowserFactory() = default;
+
+bool WebKitBrowserFactory::AllowCertificate(const std::string& pem_file, const std::string& host) {
+  GError* error = nullptr;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_file(pem_file.c_str(), &error);
+  if (!certificate) {
+    g_error_free(error);
+    return false;
+  }
+  webkit_web_context_allow_tls_certificate_for_host(shared_->context, certificate, host.c_str());
+  g_object_unref(certificate);
+  return true;
+}
 
 std::unique_ptr<platform::BrowserEngine> WebKitBrowserFactory::Create(
     platform::BrowserEngine* related_to) {

@@ -80,6 +80,8 @@ std::int64_t LastLoadEventMicros(platform::BrowserEngine& engine);
 // Makes the tabs' engines. All of them share one web context, hence one cookie store kept in
 // memory for the program's run, so every tab is logged in as the site's cookies say. The
 // factory may go before its engines; what they share lives as long as the last of them.
+// Certificates are verified: an HTTPS page whose certificate does not verify is refused (the
+// view shows its error page) and nothing is sent to its site.
 class WebKitBrowserFactory : public platform::BrowserFactory {
  public:
   // data_folder: where the engine may keep its cache and local storage; empty keeps everything
@@ -90,6 +92,12 @@ class WebKitBrowserFactory : public platform::BrowserFactory {
   WebKitBrowserFactory& operator=(const WebKitBrowserFactory&) = delete;
 
   std::unique_ptr<platform::BrowserEngine> Create(platform::BrowserEngine* related_to) override;
+
+  // Trusts the certificate in a PEM file for one host (a name or address, without port) in
+  // these engines only, as a site's own certificate that no authority of the system signed;
+  // every other certificate is verified as before, and one that does not verify is refused.
+  // False when the file holds no certificate.
+  bool AllowCertificate(const std::string& pem_file, const std::string& host);
 
  private:
   std::shared_ptr<WebKitShared> shared_;

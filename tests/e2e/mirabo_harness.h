@@ -272,13 +272,21 @@ class MiraboE2eTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     std::filesystem::current_path(dir_);
-    port_ = sim.Start(0);
-    ASSERT_GT(port_, 0);
-    const std::string host = "127.0.0.1:" + std::to_string(port_);
-    ASSERT_TRUE(text::WriteAtomic("Hosts.txt", "SITE = " + host + "\r\nHOMEPAGE = " + host +
-                                                   "\r\nAPP = " + host + "\r\nBOARD = " + host +
-                                                   "\r\nUPDATE = " + host + "\r\n"));
+    ServeSite();
   }
+
+  // Starts the sim and points every host role at it. A fixture may serve the site otherwise.
+  virtual void ServeSite() { PointHostsAt("http://", sim.Start(0)); }
+  // Writes the Hosts.txt that points every host role at the sim on a port, with a scheme.
+  void PointHostsAt(const std::string& scheme, int port) {
+    ASSERT_GT(port, 0);
+    origin_ = scheme + "127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(text::WriteAtomic(
+        "Hosts.txt", "SITE = " + origin_ + "\r\nHOMEPAGE = " + origin_ + "\r\nAPP = " + origin_ +
+                         "\r\nBOARD = " + origin_ + "\r\nUPDATE = " + origin_ + "\r\n"));
+  }
+  // What a fixture does with the platform before the program is built on it.
+  virtual void Prepare(platform::gtk::RealPlatform&) {}
 
   void TearDown() override {
     // The program first (its windows and browsers), then the platform, then the site.
@@ -301,6 +309,7 @@ class MiraboE2eTest : public ::testing::Test {
   void Launch(BoxAnswerer::Answer answer = {}) {
     real = std::make_unique<platform::gtk::RealPlatform>(
         platform::gtk::RealPlatform::ShellKind::Recording);
+    Prepare(*real);
     answerer = std::make_unique<BoxAnswerer>(real->dialogs());
     answerer->answer = std::move(answer);
     program = std::make_unique<Program>(real->platform(), text::LoadHosts());
@@ -337,9 +346,7 @@ class MiraboE2eTest : public ::testing::Test {
     platform::WebBrowser* b = Slot(slot);
     return b ? text::ToUtf8(b->LocationUrl()) : "(no browser)";
   }
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string Url(const std::string& path) const { return origin_ + path; }
   GtkWidget* W(const ui::Control& c) { return GtkRenderer::WidgetOf(c); }
   std::string U(const std::string& sjis) { return text::ToUtf8(sjis); }
 
@@ -393,7 +400,7 @@ class MiraboE2eTest : public ::testing::Test {
 
  private:
   std::filesystem::path old_cwd_, dir_;
-  int port_ = -1;
+  std::string origin_;  // the sim's scheme, address and port
 };
 
 }  // namespace mirabo::e2e

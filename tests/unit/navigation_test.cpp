@@ -303,6 +303,7 @@ TEST_F(NavigationTest, TitleCaptions) {
       {"ようこそ", "ようこそ"},
       {"::: Hobnest :::", nullptr},
       {"http://hp.test/generic.jsp", nullptr},
+      {"https://hp.test/generic.jsp", nullptr},
       {"", ""},
   };
   int slot = OpenLoadedTab();

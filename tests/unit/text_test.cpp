@@ -470,9 +470,44 @@ TEST(HostsTest, DefaultsAndUrl) {
   EXPECT_EQ(h.board, "bbs.hobnest.jp");
   EXPECT_EQ(h.update, "www.mirabo-soft.jp");
   EXPECT_EQ(h.support, "mirabo");
-  EXPECT_EQ(text::Hosts::Url(h.homepage, "/@someone"), "http://hp.hobnest.jp/@someone");
-  EXPECT_EQ(text::Hosts::Url("127.0.0.1:8080", "/Software/Mirabo.txt"),
-            "http://127.0.0.1:8080/Software/Mirabo.txt");
+}
+
+TEST(HostsTest, UrlKeepsTheHostsSchemeAndABareHostMeansHttp) {
+  struct Case {
+    const char* host;
+    const char* path;
+    const char* url;
+  };
+  const Case kCases[] = {
+      {"hp.hobnest.jp", "/@someone", "http://hp.hobnest.jp/@someone"},
+      {"127.0.0.1:8080", "/Software/Mirabo.txt", "http://127.0.0.1:8080/Software/Mirabo.txt"},
+      {"[::1]:8080", "/", "http://[::1]:8080/"},
+      {"http://app.test", "/logs/logs_insert_e.jsp", "http://app.test/logs/logs_insert_e.jsp"},
+      {"https://www.hobnest.jp", "/member/login/login_login_e.jsp",
+       "https://www.hobnest.jp/member/login/login_login_e.jsp"},
+      {"https://127.0.0.1:8443", "/@taro", "https://127.0.0.1:8443/@taro"},
+      {"https://[::1]:8443", "/logs/logs_list.jsp", "https://[::1]:8443/logs/logs_list.jsp"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(text::Hosts::Url(c.host, c.path), c.url);
+  }
+}
+
+TEST_F(HostsFileTest, EveryHostRoleMayCarryItsScheme) {
+  // Each address the program builds comes from one host role; each role keeps its own scheme.
+  Put("Hosts.txt",
+      "SITE = https://www.hobnest.test\r\nHOMEPAGE = HTTPS://hp.test:8443\r\n"
+      "APP = Https://[::1]:8443\r\nBOARD = http://bbs.test\r\nUPDATE = up.test:8000\r\n");
+  text::Hosts h = text::LoadHosts();
+  EXPECT_EQ(text::Hosts::Url(h.site, "/member/login/login_login_e.jsp"),
+            "https://www.hobnest.test/member/login/login_login_e.jsp");
+  EXPECT_EQ(text::Hosts::Url(h.homepage, "/@taro"), "https://hp.test:8443/@taro");
+  EXPECT_EQ(text::Hosts::Url(h.app, "/logs/logs_insert_e.jsp"),
+            "https://[::1]:8443/logs/logs_insert_e.jsp");
+  EXPECT_EQ(text::Hosts::Url(h.board, "/bbs/bbs_list.jsp"), "http://bbs.test/bbs/bbs_list.jsp");
+  EXPECT_EQ(text::Hosts::Url(h.update, "/Software/Mirabo.txt"),
+            "http://up.test:8000/Software/Mirabo.txt");
 }
 
 TEST_F(HostsFileTest, MissingOrUnreadableFileGivesDefaults) {
@@ -518,6 +553,13 @@ TEST_F(HostsFileTest, ParsesLines) {
          h.site = "[::1]:8080";
          h.app = "[::1]";
        }},
+      {"schemes, in any case, kept in lower case",
+       "SITE = https://s.test\nHOMEPAGE = HTTPS://hp.test:8443\nAPP = Http://[::1]:81\n",
+       [](text::Hosts& h) {
+         h.site = "https://s.test";
+         h.homepage = "https://hp.test:8443";
+         h.app = "http://[::1]:81";
+       }},
       {"key in any case", "site = lower.test\n", [](text::Hosts& h) { h.site = "lower.test"; }},
       {"later line wins", "SITE = one.test\nSITE = two.test\n",
        [](text::Hosts& h) { h.site = "two.test"; }},
@@ -543,10 +585,41 @@ TEST_F(HostsFileTest, ParsesLines) {
 
 TEST_F(HostsFileTest, MalformedValueKeepsDefault) {
   const char* const kHosts[] = {
-      "",         "a b.test", "http://x.test", "x.test/",      "\"x.test\"", "'x.test'",
-      "<x.test>", "x.test:",  "x.test:0",      "x.test:65536", "x.test:8a",  "x.test:80:81",
-      ":8080",    "-x.test",  ".x.test",       "x@y.test",     "[::1",       "[::1]8080",
-      "[zz]",     "x\\y",     "x;y",           "ホスト.test",
+      "",
+      "a b.test",
+      "x.test/",
+      "\"x.test\"",
+      "'x.test'",
+      "<x.test>",
+      "x.test:",
+      "x.test:0",
+      "x.test:65536",
+      "x.test:8a",
+      "x.test:80:81",
+      ":8080",
+      "-x.test",
+      ".x.test",
+      "x@y.test",
+      "[::1",
+      "[::1]8080",
+      "[zz]",
+      "x\\y",
+      "x;y",
+      "ホスト.test",
+      // Only a scheme of the web, and only before a host and port.
+      "https://",
+      "https://x.test/",
+      "https://x.test/path",
+      "https:/x.test",
+      "https:x.test",
+      "https//x.test",
+      "https://https://x.test",
+      "https://user@x.test",
+      "https://x.test:0",
+      "ftp://x.test",
+      "file:///x.test",
+      "//x.test",
+      " https ://x.test",
   };
   for (const char* value : kHosts) {
     SCOPED_TRACE(value);
