@@ -32,6 +32,12 @@ struct FormPost {
   std::vector<std::pair<std::string, std::string>> fields;  // in order, decoded to UTF-8
   std::string raw_body;                                     // the body as received
   std::string cookie;                                       // the Cookie header
+  // The value of the first field of that name, or "<missing>".
+  std::string Field(const std::string& name) const {
+    for (const auto& [n, v] : fields)
+      if (n == name) return v;
+    return "<missing>";
+  }
 };
 
 struct Member {

@@ -258,6 +258,21 @@ PangoFontDescription* PangoFont(const ui::Font& f) {
   return d;
 }
 
+// The "focus" handler of a container that Tab visits as one stop, as the original's list boxes
+// and tab rows were: Tab enters it at `entry` (its chosen item) and leaves it from any item;
+// the arrow keys move between the items.
+gboolean FocusAsOneStop(GtkWidget* holder, GtkDirectionType direction, GtkWidget* entry) {
+  if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
+  GtkWidget* inside = gtk_container_get_focus_child(GTK_CONTAINER(holder));
+  if (entry && !(inside && gtk_widget_has_focus(inside))) {
+    gtk_widget_grab_focus(entry);
+    return TRUE;
+  }
+  // The focus leaves: the container's own handler would move it to the next item.
+  g_signal_stop_emission_by_name(holder, "focus");
+  return FALSE;
+}
+
 // A flag the peer drops when it goes, so a handler that ran model code (which may destroy the
 // control) knows whether it may still touch the peer.
 using Alive = std::shared_ptr<bool>;
@@ -1102,23 +1117,11 @@ class ListBoxPeer : public Peer {
     g_signal_connect(list_, "row-activated", G_CALLBACK(OnRowActivated), this);
     g_signal_connect(list_, "focus", G_CALLBACK(OnFocus), nullptr);
   }
-  // A list box is one stop for Tab, as the original's was: Tab enters it at the selected item
-  // and leaves it from any item; the arrow keys move between the items.
+  // One stop for Tab, entered at the selected item (or the first).
   static gboolean OnFocus(GtkWidget* list, GtkDirectionType direction, gpointer) {
-    if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
-    GtkWidget* focus_row = gtk_container_get_focus_child(GTK_CONTAINER(list));
-    GtkWidget* target = nullptr;
-    if (!focus_row || !gtk_widget_has_focus(focus_row)) {
-      GtkListBoxRow* row = gtk_list_box_get_selected_row(GTK_LIST_BOX(list));
-      if (!row) row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), 0);
-      target = row ? GTK_WIDGET(row) : nullptr;
-    }
-    if (target && focus_row != target) {
-      gtk_widget_grab_focus(target);
-      return TRUE;
-    }
-    g_signal_stop_emission_by_name(list, "focus");
-    return FALSE;
+    GtkListBoxRow* row = gtk_list_box_get_selected_row(GTK_LIST_BOX(list));
+    if (!row) row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), 0);
+    return FocusAsOneStop(list, direction, row ? GTK_WIDGET(row) : nullptr);
   }
   void Apply(ui::Prop what) override {
     switch (what) {
@@ -1501,21 +1504,12 @@ class PageControlPeer : public Peer {
       gtk_widget_grab_focus(it->second);
     return TRUE;
   }
-  // The row of tabs is one stop for Tab, at the chosen tab; the arrow keys move along the tabs.
+  // The row of tabs is one stop for Tab, entered at the chosen tab.
   static gboolean OnTabsFocus(GtkWidget* tabs, GtkDirectionType direction, gpointer) {
-    if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
-    GtkWidget* inside = gtk_container_get_focus_child(GTK_CONTAINER(tabs));
-    if (!inside || !gtk_widget_has_focus(inside)) {
-      GList* chosen = gtk_flow_box_get_selected_children(GTK_FLOW_BOX(tabs));
-      GtkWidget* tab = chosen ? GTK_WIDGET(chosen->data) : nullptr;
-      g_list_free(chosen);
-      if (tab) {
-        gtk_widget_grab_focus(tab);
-        return TRUE;
-      }
-    }
-    g_signal_stop_emission_by_name(tabs, "focus");
-    return FALSE;
+    GList* chosen = gtk_flow_box_get_selected_children(GTK_FLOW_BOX(tabs));
+    GtkWidget* tab = chosen ? GTK_WIDGET(chosen->data) : nullptr;
+    g_list_free(chosen);
+    return FocusAsOneStop(tabs, direction, tab);
   }
 
   // Tells assistive technologies which tab is selected when that changed.

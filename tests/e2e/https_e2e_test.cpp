@@ -139,11 +139,6 @@ class HttpsE2eTest : public MiraboE2eTest {
       if (p.path == path) out.push_back(p);
     return out;
   }
-  static std::string Field(const hobnest::FormPost& p, const std::string& name) {
-    for (const auto& [n, v] : p.fields)
-      if (n == name) return v;
-    return "<missing>";
-  }
 
   void LogIn() {
     Login().PassWord->SetText("taro-pass");
@@ -168,7 +163,7 @@ TEST_F(HttpsE2eTest, LoginAndStatusPostReachTheSiteOverVerifiedHttps) {
            EvalIn(TMain::kSiteSlot, "document.body.innerText.indexOf('ようこそ') >= 0") == "true";
   })) << Location(TMain::kSiteSlot);
   EXPECT_EQ(Location(TMain::kSiteSlot), Url(kLoginHandler));
-  EXPECT_EQ(Field(PostsTo(kLoginHandler)[0], "password"), "taro-pass");
+  EXPECT_EQ(PostsTo(kLoginHandler)[0].Field("password"), "taro-pass");
   ASSERT_TRUE(Main().N13->enabled());
 
   // A status: its post reaches the guestbook with the session cookie.
@@ -176,7 +171,7 @@ TEST_F(HttpsE2eTest, LoginAndStatusPostReachTheSiteOverVerifiedHttps) {
   ASSERT_NE(Main().StatusBrowser(), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return !PostsTo(kInsert).empty(); }));
   hobnest::FormPost post = PostsTo(kInsert)[0];
-  EXPECT_EQ(Field(post, "message"), "只今活動中(☆∀☆)");
+  EXPECT_EQ(post.Field("message"), "只今活動中(☆∀☆)");
   EXPECT_NE(post.cookie.find("HNSESSION="), std::string::npos) << post.cookie;
   std::vector<hobnest::GuestbookPost> book = sim.Guestbook("taro");
   ASSERT_FALSE(book.empty());

@@ -135,11 +135,6 @@ class PresenceE2eTest : public ::testing::Test {
       if (p.path == kInsert) out.push_back(p);
     return out;
   }
-  static std::string Field(const hobnest::FormPost& p, const std::string& name) {
-    for (const auto& [n, v] : p.fields)
-      if (n == name) return v;
-    return "<missing>";
-  }
   bool WaitForPosts(std::size_t n, int ms = 15000) {
     return WaitFor([&] { return StatusPosts().size() >= n; }, ms);
   }
@@ -214,8 +209,8 @@ TEST_F(PresenceE2eTest, StatusesChosenFromBothMenusArePostedExactlyWithTheAvatar
             (std::vector<std::pair<std::string, std::string>>{
                 {"homepage", "taro"}, {"cpg", "1"}, {"message", out}, {"avatar", ""}}));
   EXPECT_NE(posts[0].cookie.find("HNSESSION="), std::string::npos) << posts[0].cookie;
-  EXPECT_EQ(Field(posts[1], "message"), out);
-  EXPECT_EQ(Field(posts[1], "avatar"), code);
+  EXPECT_EQ(posts[1].Field("message"), out);
+  EXPECT_EQ(posts[1].Field("avatar"), code);
   EXPECT_EQ(main().AvatarCode, Sj(code));
   auto book = sim_.Guestbook("taro");
   ASSERT_EQ(book.size(), 2u);
@@ -248,8 +243,8 @@ TEST_F(PresenceE2eTest, StatusesChosenFromBothMenusArePostedExactlyWithTheAvatar
   EXPECT_FALSE(main().NST[2]->checked());
   ASSERT_TRUE(WaitForPosts(3));
   posts = StatusPosts();
-  EXPECT_EQ(Field(posts[2], "message"), "一時退席中(* ^ーﾟ)");
-  EXPECT_EQ(Field(posts[2], "avatar"), code);
+  EXPECT_EQ(posts[2].Field("message"), "一時退席中(* ^ーﾟ)");
+  EXPECT_EQ(posts[2].Field("avatar"), code);
   EXPECT_EQ(main().ScreenTab->PageCount(), pages);
 
   // Unchecking the status closes its tab.
@@ -319,7 +314,7 @@ TEST_F(PresenceE2eTest, ThePointerMovedByXTestCancelsTheCountDownAndTheSleepCoun
       << "the count-down runs";
   Shot(poweroff(), "power-off.png");
   ASSERT_TRUE(WaitForPosts(1)) << "the asleep text is posted";
-  EXPECT_EQ(Field(StatusPosts()[0], "message"), "恐らく寝てます(ﾟДﾟ;≡;ﾟдﾟ)");
+  EXPECT_EQ(StatusPosts()[0].Field("message"), "恐らく寝てます(ﾟДﾟ;≡;ﾟдﾟ)");
 
   main().NoMouseMinutes = 7;
   MovePointer(201, 150);
