@@ -7,6 +7,10 @@ namespace config {
 
 // --- Mirabo: the browser shell ---
 
+// While the shut-down count-down runs on a desktop whose pointer Mirabo cannot follow everywhere,
+// how often the desktop is asked whether the member came back (ms).
+inline constexpr int kCountDownDesktopLookMs = 1000;
+
 // --- the browser engine (platform/gtk/) ---
 
 }  // namespace config

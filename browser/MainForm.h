@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/presence/desktop_activity.h"
 #include "platform/document.h"
 #include "platform/services.h"
 #include "platform/web_browser.h"
@@ -251,6 +252,9 @@ class TMain : public ui::Form {
   ui::ControlRef<ui::TabSheet> refused_login_sheet_;
   // Posts the status writer has made without an avatar code since it opened its tab.
   int posts_without_code_ = 0;
+  // What the sleep watch knows of the desktop beyond the pointer over Mirabo's windows.
+  DesktopActivity activity_;
+  bool told_unseen_ = false;  // the member was told the sleep watch cannot see the desktop
 };
 
 }  // namespace mirabo

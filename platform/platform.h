@@ -19,6 +19,7 @@ struct Platform {
   ui::Renderer* renderer = nullptr;           // null: nothing is drawn
   SingleInstance* single_instance = nullptr;  // for programs that run once at a time
   Power* power = nullptr;                     // for programs that switch the computer off
+  IdleMonitor* idle = nullptr;                // the desktop's idle time; null: none known
 };
 
 }  // namespace platform

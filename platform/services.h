@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -54,6 +55,20 @@ class Pointer {
   // screen.
   virtual bool IsActive(const ui::Form& form) = 0;
   virtual Point ClientOrigin(const ui::Form& form) = 0;
+  // Whether CursorPos follows the pointer across the whole desktop. On a Wayland session the
+  // programs' X server (XWayland) sees the pointer only over their own windows, so a member
+  // working in other programs looks still.
+  virtual bool SeesWholeDesktop() = 0;
+};
+
+// The desktop's own count of how long the session has seen no input, keys or pointer, from
+// any program.
+class IdleMonitor {
+ public:
+  virtual ~IdleMonitor() = default;
+  // Milliseconds since the member last touched the keyboard or the pointer; nullopt when the
+  // desktop cannot say. Asked on the GUI thread; an answer comes at once or not at all.
+  virtual std::optional<std::int64_t> IdleMs() = 0;
 };
 
 class Shell {

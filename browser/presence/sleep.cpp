@@ -23,7 +23,9 @@ bool InWindow(int now, int start, int end) {
 
 void TMain::CursorWatch() {
   const platform::Point pos = prog_.platform.pointer.CursorPos();
-  if (pos != LastCursorPos) {
+  const bool counting_down = prog_.PowerOff && prog_.PowerOff->visible();
+  // A member back at work in another program counts as a movement too, where the desktop says so.
+  if (pos != LastCursorPos || activity_.InputDuring(counting_down)) {
     NoMouseMinutes = 0;
     if (SleepTimer.enabled()) {
       // Its minute starts anew.
@@ -38,6 +40,23 @@ void TMain::CursorWatch() {
 void TMain::SleepTimerTimer() {
   const TOnlStat& s = *prog_.OnlStat;
   if (s.SleepWindowOff()) return;
+  switch (activity_.LastStretch(SleepTimer.interval())) {
+    case DesktopActivity::Stretch::Still:
+      break;
+    case DesktopActivity::Stretch::Active:  // as a movement the pointer watch could not see
+      NoMouseMinutes = 0;
+      return;
+    case DesktopActivity::Stretch::Unseen:
+      // A minute the program could not watch is no minute without movement: the member is
+      // never put to sleep by a desktop that hides the pointer and tells nothing.
+      NoMouseMinutes = 0;
+      if (!told_unseen_) {
+        told_unseen_ = true;
+        SB->SetPanelText(
+            0, "このデスクトップでは操作の有無がわからないため、スリープ検出は働きません。"_sj);
+      }
+      return;
+  }
   ++NoMouseMinutes;
   const platform::LocalTime t = prog_.platform.clock.Local();
   const int now = t.hour * 60 + t.minute;

@@ -32,7 +32,8 @@ TMain::TMain(Program& p)
       WalkTimer(p.platform.scheduler, "WalkTimer", 2000, false),
       StatTimer(p.platform.scheduler, "StatTimer", 2000, false),
       SleepTimer(p.platform.scheduler, "SleepTimer", 60000, false),
-      prog_(p) {
+      prog_(p),
+      activity_(p.platform.pointer, p.platform.idle, p.platform.clock) {
   BuildControls();
   BuildMenus();
   BuildActions();

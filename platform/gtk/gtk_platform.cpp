@@ -57,6 +57,7 @@ RealPlatform::RealPlatform(int* argc, char*** argv, ShellKind shell, const std::
       renderer_(std::make_unique<GtkRenderer>()),
       platform_{scheduler_, clock_, dialogs_, *browsers_, *shell_, pointer_, renderer_.get()} {
   platform_.power = power_.get();
+  platform_.idle = &idle_;
 }
 
 RealPlatform::~RealPlatform() = default;

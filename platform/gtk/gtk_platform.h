@@ -10,6 +10,7 @@
 
 #include "platform/gtk/gtk_renderer.h"
 #include "platform/gtk/gtk_services.h"
+#include "platform/gtk/idle_monitor.h"
 #include "platform/platform.h"
 
 namespace platform::gtk {
@@ -69,6 +70,7 @@ class RealPlatform {
   RealClock clock_;
   GtkDialogs dialogs_;
   GdkPointer pointer_;
+  DesktopIdleMonitor idle_;  // the session bus's, asked only when the sleep watch needs it
   RecordingShell* recording_ = nullptr;  // before shell_, which sets it
   std::unique_ptr<platform::Shell> shell_;
   RecordingPower* recording_power_ = nullptr;  // before power_, which sets it

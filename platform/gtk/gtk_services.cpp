@@ -282,6 +282,8 @@ Point GdkPointer::CursorPos() {
   return p;
 }
 
+bool GdkPointer::SeesWholeDesktop() { return PointerSeenAcrossDesktop(); }
+
 bool GdkPointer::IsActive(const ui::Form& form) {
   GtkWidget* w = GtkRenderer::WidgetOf(form);
   return w && GTK_IS_WINDOW(w) && gtk_window_is_active(GTK_WINDOW(w));

@@ -111,6 +111,7 @@ class GdkPointer : public platform::Pointer {
   int ScreenHeight() override;
   bool IsActive(const ui::Form& form) override;
   Point ClientOrigin(const ui::Form& form) override;
+  bool SeesWholeDesktop() override;
 
   // How many times the position was asked of the display: for the tests.
   int queries() const { return queries_; }
@@ -134,7 +135,7 @@ class GdkPointer : public platform::Pointer {
 
 // Switches the computer off through systemd-logind: PowerOff on the system D-Bus, not
 // interactive, so logind decides by its policy for the logged-in user without asking. The call
-// is sent and not waited for; a missing bus or a refusal changes nothing.
+// is awaited, so that a refusal or a missing logind can be told to the member.
 class LogindPower : public platform::Power {
  public:
   // bus_address: the bus logind is asked on; empty: the system bus.

@@ -4,7 +4,23 @@
 #include <X11/extensions/XInput2.h>
 #include <gdk/gdkx.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace platform::gtk {
+
+bool PointerSeenAcrossDesktop() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+  // XWayland announces itself with an extension of its own; older ones only through the
+  // session's environment.
+  int opcode = 0, event = 0, error = 0;
+  if (XQueryExtension(gdk_x11_display_get_xdisplay(display), "XWAYLAND", &opcode, &event, &error))
+    return false;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* session = std::getenv("XDG_SESSION_TYPE");
+  return !(wayland && *wayland) && !(session && std::strcmp(session, "wayland") == 0);
+}
 
 PointerMotion::~PointerMotion() {
   if (watching_) gdk_window_remove_filter(nullptr, reinterpret_cast<GdkFilterFunc>(OnXEvent), this);

@@ -5,6 +5,12 @@
 
 namespace platform::gtk {
 
+// Whether the pointer's position, as the default display gives it, follows the pointer across
+// the whole desktop: an X11 session's own X server sees it everywhere; XWayland, the X server of
+// a Wayland session, sees it only over the programs' own X11 windows, and a Wayland display
+// only over the program's own.
+bool PointerSeenAcrossDesktop();
+
 class PointerMotion {
  public:
   PointerMotion() = default;

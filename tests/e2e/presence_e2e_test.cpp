@@ -27,8 +27,10 @@
 #include "hobnest-sim/sim.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/gtk_renderer.h"
+#include "platform/gtk/idle_monitor.h"
 #include "platform/gtk/webkit_engine.h"
 #include "tests/e2e/gtk_events.h"
+#include "tests/e2e/private_bus.h"
 #include "tests/e2e/xtest_pointer.h"
 #include "text/files.h"
 #include "text/sjis.h"
@@ -100,8 +102,10 @@ class PresenceE2eTest : public ::testing::Test {
   }
 
   // Starts Mirabo against the sim, logs in as taro and waits for the login's answer.
-  void StartAndLogIn() {
+  // idle: the desktop's idle monitor the program asks; null: the platform's own.
+  void StartAndLogIn(platform::IdleMonitor* idle = nullptr) {
     real_ = std::make_unique<RealPlatform>(RealPlatform::ShellKind::Recording);
+    if (idle) real_->platform().idle = idle;
     text::Hosts hosts = text::DefaultHosts();
     const std::string here = "127.0.0.1:" + std::to_string(port_);
     hosts.site = hosts.homepage = hosts.app = hosts.board = hosts.update = here;
@@ -324,6 +328,65 @@ TEST_F(PresenceE2eTest, ThePointerMovedByXTestCancelsTheCountDownAndTheSleepCoun
   EXPECT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(win); }, 5000));
   EXPECT_EQ(real_->recording_power()->power_offs, 0);
   EXPECT_TRUE(main().NST[4]->checked()) << "the status stays the asleep one";
+}
+
+// A Wayland session: Mirabo's X server sees the pointer only over Mirabo's windows, so the
+// desktop's idle monitor (a mock of GNOME's on a private session bus) tells whether the member
+// is at work elsewhere. The pointer never moves in this test.
+TEST_F(PresenceE2eTest, OnAWaylandSessionAnActiveDesktopKeepsTheMemberAwake) {
+  e2e::PrivateBus bus;
+  ASSERT_TRUE(bus.ready());
+  constexpr char kMutter[] = "org.gnome.Mutter.IdleMonitor";
+  constexpr char kCore[] = "/org/gnome/Mutter/IdleMonitor/Core";
+  auto mutter = bus.StartMock(kMutter, {kMutter, kCore, kMutter}, "DBUS_SESSION_BUS_ADDRESS");
+  auto idle_for = [&](int ms) {
+    GVariant* r =
+        bus.CallMock(kMutter, kCore, "AddMethod",
+                     g_variant_new("(sssss)", "", "GetIdletime", "", "t",
+                                   ("ret = dbus.UInt64(" + std::to_string(ms) + ")").c_str()));
+    ASSERT_NE(r, nullptr);
+    g_variant_unref(r);
+  };
+  const char* old_wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string saved = old_wayland ? old_wayland : "";
+  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() { had ? setenv("WAYLAND_DISPLAY", value.c_str(), 1) : unsetenv("WAYLAND_DISPLAY"); }
+  } restore{saved, old_wayland != nullptr};
+
+  platform::gtk::DesktopIdleMonitor monitor(bus.address());
+  StartAndLogIn(&monitor);
+  ASSERT_FALSE(real_->pointer().SeesWholeDesktop());
+  mirabo::TOnlStat& s = onlstat();
+  s.SleepStartHour = s.SleepEndHour = 1;
+  s.SleepStartMinute = s.SleepEndMinute = 30;
+  s.SleepMinutes = 1;
+  s.ShutdownMinutes = 1;
+  s.AutoShutdown = true;
+
+  // The member types in another program: the minute was not still.
+  idle_for(4000);
+  main().SleepTimerTimer();
+  EXPECT_EQ(main().NoMouseMinutes, 0);
+  EXPECT_FALSE(main().NST[4]->checked());
+  EXPECT_FALSE(poweroff().visible());
+
+  // The desktop idle for the whole minute: asleep, and the count-down starts.
+  idle_for(61000);
+  main().SleepTimerTimer();
+  EXPECT_EQ(main().NoMouseMinutes, 1);
+  ASSERT_TRUE(main().NST[4]->checked());
+  ASSERT_TRUE(poweroff().visible());
+  ASSERT_TRUE(WaitFor([&] { return poweroff().CGauge1->progress() >= 3; }, 5000));
+  EXPECT_TRUE(poweroff().visible()) << "the desktop still idle";
+
+  // Back at work elsewhere: the count-down ends without the pointer coming near Mirabo.
+  idle_for(100);
+  ASSERT_TRUE(WaitFor([&] { return !poweroff().visible(); }, 5000));
+  EXPECT_EQ(main().NoMouseMinutes, 0);
+  EXPECT_EQ(real_->recording_power()->power_offs, 0);
 }
 
 TEST_F(PresenceE2eTest, TheSettingsDialogAndTheShutDownQuestion) {

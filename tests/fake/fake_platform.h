@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -282,9 +283,22 @@ class Pointer : public platform::Pointer {
   int ScreenHeight() override { return 1024; }
   bool IsActive(const ui::Form&) override { return active; }
   platform::Point ClientOrigin(const ui::Form&) override { return origin; }
+  bool SeesWholeDesktop() override { return whole_desktop; }
   platform::Point pos{100, 100};
+  bool whole_desktop = true;  // false: a Wayland session's view of the pointer
   bool active = true;
   platform::Point origin{200, 150};  // the main window's client area on the screen
+};
+
+// The desktop's idle time as a test sets it; nullopt: a desktop that cannot say.
+class IdleMonitor : public platform::IdleMonitor {
+ public:
+  std::optional<std::int64_t> IdleMs() override {
+    ++asked;
+    return idle_ms;
+  }
+  std::optional<std::int64_t> idle_ms;
+  int asked = 0;
 };
 
 class Shell : public platform::Shell {
@@ -331,10 +345,12 @@ struct Platform {
   Pointer pointer;
   SingleInstance single_instance;
   Power power;
+  IdleMonitor idle;
   platform::Platform get() {
     platform::Platform p{scheduler, clock, dialogs, browsers, shell, pointer};
     p.single_instance = &single_instance;
     p.power = &power;
+    p.idle = &idle;
     return p;
   }
 };

@@ -1,6 +1,8 @@
 // Sleep detection and shut-down: the cursor watch, the minute count inside the sleep window,
 // the switch to the asleep status, the count-down and the shut-down question. The power
 // service is the fake platform's recorder: nothing is ever switched off.
+#include <optional>
+
 #include "tests/unit/presence_fixture.h"
 
 namespace mirabo::testing {
@@ -243,6 +245,77 @@ TEST_F(SleepTest, MovingTheMouseDuringTheCountDownCancelsIt) {
   poweroff().Show();
   EXPECT_EQ(poweroff().CountdownTicks, 0);
   EXPECT_EQ(poweroff().CGauge1->progress(), 0);
+}
+
+// On a Wayland session Mirabo sees the pointer only over its own windows: the desktop's idle
+// time decides whether a minute was still, and a desktop that cannot tell never puts the member
+// to sleep.
+TEST_F(SleepTest, WhereThePointerIsHiddenTheDesktopsIdleTimeDecides) {
+  const std::string unseen =
+      "このデスクトップでは操作の有無がわからないため、スリープ検出は働きません。";
+  struct Case {
+    const char* name;
+    bool whole_desktop;
+    std::optional<std::int64_t> idle_ms;
+    int expected;  // the minute of the switch, -1 for none within two hours
+    bool told;     // the status bar says the watch cannot see the desktop
+  };
+  const Case cases[] = {
+      {"X11: the pointer alone decides", true, 5000, At(2, 15), false},
+      {"Wayland, desktop idle", false, 24 * 3600000, At(2, 15), false},
+      {"Wayland, desktop idle exactly the minute", false, 60000, At(2, 15), false},
+      {"Wayland, member at work elsewhere", false, 59999, -1, false},
+      {"Wayland, desktop says nothing", false, std::nullopt, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (main().StatusActive) nst(4).Click();
+    for (int i = 0; i < 5; ++i) nst(i).SetChecked(false);
+    main().SB->SetPanelText(0, "");
+    fp.pointer.whole_desktop = c.whole_desktop;
+    fp.idle.idle_ms = c.idle_ms;
+    fp.idle.asked = 0;
+    Window(23, 0, 6, 0, 15, /*auto_shutdown=*/false);
+    MouseMovesAt(At(2, 0));
+    EXPECT_EQ(RestFor(120), c.expected);
+    if (c.expected < 0) {
+      EXPECT_EQ(main().NoMouseMinutes, 0) << "no minute counted";
+    }
+    EXPECT_EQ(main().SB->PanelText(0), c.told ? Sj(unseen.c_str()) : std::string());
+    if (c.whole_desktop) {
+      EXPECT_EQ(fp.idle.asked, 0) << "the desktop is not asked on X11";
+    }
+  }
+  // Told once: what the member reads next in the bar stays.
+  main().SB->SetPanelText(0, "x");
+  RestFor(5);
+  EXPECT_EQ(main().SB->PanelText(0), "x");
+  // The desktop answers again: the watch counts again from there.
+  fp.idle.idle_ms = 24 * 3600000;
+  MouseMovesAt(At(3, 0));
+  EXPECT_EQ(RestFor(15), At(3, 15));
+}
+
+TEST_F(SleepTest, WhereThePointerIsHiddenWorkInAnotherProgramCancelsTheCountDown) {
+  fp.pointer.whole_desktop = false;
+  fp.idle.idle_ms = 24 * 3600000;
+  Window(23, 0, 6, 0, 15);
+  onlstat().ShutdownMinutes = 1;
+  MouseMovesAt(At(2, 0));
+  ASSERT_EQ(RestFor(15), At(2, 15));
+  ASSERT_TRUE(poweroff().visible());
+  const int asked_before = fp.idle.asked;
+  fp.scheduler.Advance(20000);
+  EXPECT_TRUE(poweroff().visible()) << "the desktop stays idle";
+  const int asked = fp.idle.asked - asked_before;
+  EXPECT_GE(asked, 15) << "asked about once a second";
+  EXPECT_LE(asked, 22);
+  fp.idle.idle_ms = 300;  // a key pressed in another program
+  fp.scheduler.Advance(1100);
+  EXPECT_FALSE(poweroff().visible());
+  EXPECT_EQ(main().NoMouseMinutes, 0);
+  fp.scheduler.Advance(5 * 60000);
+  EXPECT_EQ(fp.power.power_offs, 0);
 }
 
 TEST_F(SleepTest, TheShutDownQuestionAsksFirst) {
