@@ -65,10 +65,15 @@ quillet="$prefix/lib/mirabo/AddIn/006Quillet/Quillet"
 check "the launcher is installed" test -x "$launcher"
 check "Mirabo is installed" cmp -s "$build/browser/Mirabo" "$prefix/lib/mirabo/Mirabo"
 check "Quillet is installed" cmp -s "$build/template-editor/Quillet" "$quillet"
+# quietly COMMAND...: runs the command, and shows what it said only when it fails.
+quietly() {
+  local said
+  said=$("$@" 2>&1) || { echo "$said" | sed 's/^/  /' >&2; return 1; }
+}
 check "the desktop entry is valid" \
-  desktop-file-validate "$prefix/share/applications/jp.mirabo_soft.Mirabo.desktop"
+  quietly desktop-file-validate "$prefix/share/applications/jp.mirabo_soft.Mirabo.desktop"
 check "the AppStream metadata is valid" \
-  appstreamcli validate --no-net --explain "$prefix/share/metainfo/jp.mirabo_soft.Mirabo.metainfo.xml"
+  quietly appstreamcli validate --no-net "$prefix/share/metainfo/jp.mirabo_soft.Mirabo.metainfo.xml"
 for name in mirabo mirabo-quillet mirabo-grabbit; do
   for size in 16 22 24 32 48 64 128 256; do
     png="$prefix/share/icons/hicolor/${size}x${size}/apps/$name.png"
@@ -77,6 +82,7 @@ for name in mirabo mirabo-quillet mirabo-grabbit; do
   done
   check "$name's scalable icon" test -s "$prefix/share/icons/hicolor/scalable/apps/$name.svg"
 done
+check "the manual page is installed" test -s "$prefix/share/man/man1/mirabo.1.gz"
 check "the copyright file is installed" test -s "$prefix/share/doc/mirabo/copyright"
 check "the Debian changelog is only in the package" \
   test ! -e "$prefix/share/doc/mirabo/changelog.Debian.gz"
@@ -119,6 +125,12 @@ for role in SITE HOMEPAGE APP BOARD UPDATE; do
 done >"$folder/Hosts.txt"
 printf 'taro\r\n0\r\n' >"$folder/your.id"
 cp "$folder/Hosts.txt" "$work/sim-hosts"
+
+# The launcher's preparation on its own first: Mirabo is started only in a folder whose
+# Hosts.txt still points at the stand-in, so a launcher that overwrote it never sends Mirabo to
+# the real site.
+XDG_DATA_HOME="$data_home" "$launcher" --prepare >/dev/null || fail "the launcher did not prepare the folder"
+cmp -s "$work/sim-hosts" "$folder/Hosts.txt" || fail "the launcher changed the member's Hosts.txt"
 
 XDG_DATA_HOME="$data_home" "$launcher" >"$work/mirabo.log" 2>&1 &
 mirabo=$!
