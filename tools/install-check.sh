@@ -20,22 +20,12 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$build"
 fi
 
+me=install-check
 work=$(mktemp -d /tmp/mirabo-install-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$root/tools/lib/sim-session.sh"
 
 failures=0
 checks=0
-fail() {
-  echo "install-check: $*" >&2
-  for log in "$work"/*.log; do [ -f "$log" ] && sed 's/^/  /' "$log" | tail -20 >&2; done
-  exit 1
-}
 # check DESCRIPTION COMMAND...: counts a check, and reports it when the command fails.
 check() {
   local what=$1
@@ -45,16 +35,6 @@ check() {
     echo "install-check: FAILED: $what" >&2
     failures=$((failures + 1))
   fi
-}
-# until_ok SECONDS COMMAND...: runs the command every 0.1 s until it succeeds.
-until_ok() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
 }
 
 # --- the installation ---
@@ -110,11 +90,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset MIRABO_FOLDER
 
 # --- a member's first start, against the stand-in site ---
-"$build/hobnest-sim/hobnest-sim" --port 0 >"$work/hobnest-sim.log" 2>&1 &
-pids+=($!)
-until_ok 10 grep -q '^hobnest-sim: http://127.0.0.1:[0-9]*/' "$work/hobnest-sim.log" ||
-  fail "hobnest-sim did not start"
-port=$(sed -n 's|^hobnest-sim: http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/hobnest-sim.log" | head -1)
+start_sim "$build"
 
 data_home="$work/ホブネスト 会員/データ"
 folder="$data_home/mirabo"
