@@ -137,8 +137,23 @@ icon_sizes() {
   echo "$sizes"
 }
 check "the main window carries its icon" test "$(icon_sizes)" = "32x32 16x16 "
+# Mirabo ends, and with it the web engine's processes, before their folders are looked at.
+descendants() {
+  local child
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+mapfile -t processes < <(echo "$mirabo"; descendants "$mirabo")
+pids+=("${processes[@]}")
+all_ended() {
+  local p
+  for p in "${processes[@]}"; do kill -0 "$p" 2>/dev/null && return 1; done
+  return 0
+}
 kill "$mirabo"
-until_ok 10 bash -c "! kill -0 $mirabo 2>/dev/null" || fail "Mirabo did not end"
+until_ok 20 all_ended || fail "Mirabo or its web processes did not end"
 
 # --- later starts add what is missing and change nothing a member has ---
 printf 'changed by the member\r\n' >>"$folder/AddIn/006Quillet/addin.txt"
@@ -209,6 +224,12 @@ check "a folder under a file cannot be made" \
   refused "cannot make" env XDG_DATA_HOME="$work/plain file/data" "$launcher" --prepare
 check "a file is no program folder" refused "is not a folder" "$launcher" --folder "$work/plain file"
 check "the file is left as it was" cmp -s <(printf 'a file') "$work/plain file"
+blocked="$work/AddIn は ファイル"
+mkdir "$blocked"
+printf 'not a folder' >"$blocked/AddIn"
+check "a folder whose AddIn is a file cannot be prepared" \
+  refused 'cannot make "AddIn"' "$launcher" --folder "$blocked" --prepare
+check "that AddIn is left as it was" cmp -s <(printf 'not a folder') "$blocked/AddIn"
 check "an unknown argument is refused" refused "unknown argument" "$launcher" --colour
 check "--help says how to name a folder" bash -c "'$launcher' --help | grep -q MIRABO_FOLDER"
 
