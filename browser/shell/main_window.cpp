@@ -57,6 +57,7 @@ TMain::~TMain() {
 
 void TMain::BuildControls() {
   SetCaption("Mirabo");
+  SetIcon(std::string(kProgramIcon));
   SetClientSize(812, 580);
   SetPosition(ui::FormPosition::DesktopCenter);
   SetColor(ui::Color::Rgb(255, 255, 255));
