@@ -756,11 +756,17 @@ TEST_F(MiraboE2eTest, ThirtyTwoTabsAllShowOnRowsAndEachCanBePicked) {
         return true;
       },
       30000));
-  // Every tab whole inside the window, in at least three rows.
+  // Every tab whole inside the window, in at least three rows. A caption that just changed has
+  // queued a new layout: the tabs count as laid out once each is as wide as its caption needs.
   ASSERT_TRUE(PumpUntil([&] {
-    for (int i = 0; i < TMain::kPageLimit; ++i)
-      if (!gtk_widget_get_mapped(tab_of(i)) || gtk_widget_get_allocated_width(tab_of(i)) <= 1)
+    for (int i = 0; i < TMain::kPageLimit; ++i) {
+      GtkWidget* tab = tab_of(i);
+      int needed = 0;
+      gtk_widget_get_preferred_width(tab, &needed, nullptr);
+      if (!gtk_widget_get_mapped(tab) || gtk_widget_get_allocated_width(tab) <= 1 ||
+          gtk_widget_get_allocated_width(tab) < needed)
         return false;
+    }
     return true;
   }));
   std::set<int> rows;
