@@ -10,9 +10,7 @@
 
 #include <array>
 #include <memory>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "browser/addins/addin_strip.h"
 #include "browser/presence/sleep_watch.h"
