@@ -1,12 +1,15 @@
 // The main window: its control tree, menus and actions, its creation, the start-up tick and the
 // orderly close.
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "browser/LoginForm.h"
 #include "browser/MainForm.h"
 #include "browser/OnlStatForm.h"
 #include "browser/member/saved_id.h"
 #include "browser/program.h"
+#include "config.h"
 #include "text/sjis.h"
 
 namespace mirabo {
@@ -26,18 +29,21 @@ TMain::TMain(Program& p)
       // The page watcher waits for the start-up tick, which switches it on: its checks reach
       // the forms made after this one and the member's ID. A box shown while the window is
       // being created runs a nested loop, in which a running watcher would tick.
-      IdleTimer(p.platform.scheduler, "IdleTimer", 60, false),
-      versionCheckTimer(p.platform.scheduler, "versionCheckTimer", 6000000, true),
-      IconActionTimer(p.platform.scheduler, "IconActionTimer", 5, false),
-      WalkTimer(p.platform.scheduler, "WalkTimer", 2000, false),
-      StatTimer(p.platform.scheduler, "StatTimer", 2000, false),
-      SleepTimer(p.platform.scheduler, "SleepTimer", 60000, false),
-      prog_(p),
-      activity_(p.platform.pointer, p.platform.idle, p.platform.clock) {
+      IdleTimer(p.platform.scheduler, "IdleTimer", config::kIdleTimerInterval, false),
+      versionCheckTimer(p.platform.scheduler, "versionCheckTimer",
+                        config::kVersionCheckTimerInterval, true),
+      IconActionTimer(p.platform.scheduler, "IconActionTimer", config::kIconActionTimerInterval,
+                      false),
+      WalkTimer(p.platform.scheduler, "WalkTimer", config::kWalkTimerInterval, false),
+      StatTimer(p.platform.scheduler, "StatTimer", config::kStatTimerInterval, false),
+      SleepTimer(p.platform.scheduler, "SleepTimer", config::kSleepTimerInterval, false),
+      prog_(p) {
   BuildControls();
   BuildMenus();
   BuildActions();
-  InitTimer = std::make_unique<ui::Timer>(p.platform.scheduler, "InitTimer", 20, false);
+  BuildSubsystems();
+  InitTimer = std::make_unique<ui::Timer>(p.platform.scheduler, "InitTimer",
+                                          config::kInitTimerInterval, false);
   InitTimer->OnTimer = [this] { InitTimerTimer(); };
   IdleTimer.OnTimer = [this] { IdleTimerTimer(); };
   StatTimer.OnTimer = [this] { StatTimerTimer(); };
@@ -50,8 +56,7 @@ TMain::~TMain() {
   prog_.app.OnMessage = nullptr;
   // Browsers report to this form's handlers: take them down while the form is whole.
   IdleTimer.SetEnabled(false);
-  for (auto*& b : BrowserSlots) b = nullptr;
-  RetiredBrowser = nullptr;
+  tab_set_->ForgetAll();
   DestroyChild(MainArea);
 }
 
@@ -120,14 +125,13 @@ void TMain::BuildControls() {
   NaviNext->OnClick = [this] { GoNextClick(); };
 
   TeikeiPanel = group("TeikeiPanel", "定型文編集"_sj, 390, 250);
-  const char* keys[6] = {"F1", "F2", "F3", "F4", "F11", "F12"};
-  for (int i = 0; i < 6; ++i) {
-    std::string name = "F" + std::to_string(i + 1);
-    TeikeiButtons[i] =
-        Place<ui::Button>(TeikeiPanel, name.c_str(), keys[i], {4 + i * 40, 14, 40, 22});
+  for (int i = 0; i < text::kTeikeiCount; ++i) {
+    const std::string name = "F" + std::to_string(i + 1);
+    const std::string key = text::TeikeiKeyName(i);
+    TeikeiButtons[i] = Place<ui::Button>(TeikeiPanel, name.c_str(), key, {4 + i * 40, 14, 40, 22});
     TeikeiButtons[i]->SetFont(font());
     TeikeiButtons[i]->SetTag(i);
-    TeikeiButtons[i]->SetHint(std::string(keys[i]) + "キーに割り当てる定型文の編集"_sj);
+    TeikeiButtons[i]->SetHint(key + "キーに割り当てる定型文の編集"_sj);
     TeikeiButtons[i]->SetShowHint(true);
     TeikeiButtons[i]->OnClick = [this, i] { F1Click(TeikeiButtons[i]->tag()); };
   }
@@ -168,8 +172,11 @@ void TMain::BuildControls() {
   TabSheetMyHome = ScreenTab->Add<ui::TabSheet>("TabSheetMyHome");
   TabSheetMyHome->SetCaption("マイホーム"_sj);
   ScreenTab->SetActivePage(TabSheetHobnest);
-  WB2 = CreateBrowser(TabSheetHobnest, HandlerSet::SiteDesign);
-  WB3 = CreateBrowser(TabSheetMyHome, HandlerSet::HomeDesign);
+  BrowserEvents& events = *this;
+  tab_set_ = std::make_unique<TabSet>(*ScreenTab, *cbTabLock, prog_.platform.browsers,
+                                      prog_.platform.shell, prog_.platform.dialogs, events);
+  WB2 = tab_set_->CreateBrowser(TabSheetHobnest, Set::SiteDesign);
+  WB3 = tab_set_->CreateBrowser(TabSheetMyHome, Set::HomeDesign);
   if (!WB2 || !WB3) throw std::runtime_error("the browser control cannot be created");
   // The design-time browsers start idle.
   WB2->SetTag(0);
@@ -268,28 +275,46 @@ void TMain::BuildMenus() {
 }
 
 void TMain::BuildActions() {
-  actions().Add("DoNewTab", {'N', true, true, false})->OnExecute = [this] { DoNewTabExecute(); };
-  actions().Add("DoDeleteTab")->OnExecute = [this] { DoDeleteTabExecute(); };
-  actions().Add("BeforeDoDelete", {'D', true, true, false})->OnExecute = [this] {
-    BeforeDoDeleteExecute();
+  const std::pair<const char*, void (TMain::*)()> list[] = {
+      {"DoNewTab", &TMain::DoNewTabExecute},
+      {"DoDeleteTab", &TMain::DoDeleteTabExecute},
+      {"BeforeDoDelete", &TMain::BeforeDoDeleteExecute},
+      {"DoTabLockCheck", &TMain::DoTabLockCheckExecute},
+      {"DoFullScreen", &TMain::DoFullScreenExecute},
+      {"DoLoadTeikei", &TMain::DoLoadTeikeiExecute},
+      {"DoLoadAddIn", &TMain::DoLoadAddInExecute},
+      {"DoSaveConfig", &TMain::DoSaveConfigExecute},
+      {"DoLoadConfig", &TMain::DoLoadConfigExecute},
+      {"DoShutDown", &TMain::DoShutDownExecute},
   };
-  actions().Add("DoTabLockCheck", {'L', true, true, false})->OnExecute = [this] {
-    DoTabLockCheckExecute();
-  };
-  actions().Add("DoFullScreen", {'F', true, true, false})->OnExecute = [this] {
-    DoFullScreenExecute();
-  };
-  actions().Add("DoLoadTeikei")->OnExecute = [this] { DoLoadTeikeiExecute(); };
-  actions().Add("DoLoadAddIn")->OnExecute = [this] { DoLoadAddInExecute(); };
-  actions().Add("DoSaveConfig")->OnExecute = [this] { DoSaveConfigExecute(); };
-  actions().Add("DoLoadConfig")->OnExecute = [this] { DoLoadConfigExecute(); };
-  actions().Add("DoShutDown")->OnExecute = [this] { DoShutDownExecute(); };
+  for (const auto& [name, handler] : list) {
+    ui::ShortCut shortcut;  // the keyboard table's, when it has one for the action
+    for (const config::KeyBinding& k : config::kKeys)
+      if (k.action && std::string_view(k.action) == name)
+        shortcut = {k.key, k.ctrl, k.alt, k.shift};
+    actions().Add(name, shortcut)->OnExecute = [this, handler] { (this->*handler)(); };
+  }
+}
+
+void TMain::BuildSubsystems() {
+  platform::Platform& p = prog_.platform;
+  status_writer_ = std::make_unique<StatusWriter>(prog_, *tab_set_, StatTimer, NST,
+                                                  *actions().Find("DoDeleteTab"));
+  sleep_watch_ = std::make_unique<SleepWatch>(prog_, p.pointer, p.idle, p.clock, SleepTimer, *SB,
+                                              *status_writer_);
+  addin_strip_ = std::make_unique<AddInStrip>(
+      AddInStrip::Controls{*this, *MainArea, *ExPanel, *AddInPanel, *opAddIn, *SB}, p.dialogs,
+      p.shell, p.pointer);
+  template_keys_ =
+      std::make_unique<TemplateKeys>(TemplateKeys::Controls{*this, TeikeiButtons, *TeikeiPanel, *SB,
+                                                            *actions().Find("DoLoadTeikei")},
+                                     prog_.app, *tab_set_, p.clock, p.dialogs, p.shell);
 }
 
 void TMain::FormCreate() {
   prog_.app.OnMessage = [this](const ui::KeyMessage& key) { return HandleAppMessage(key); };
-  BrowserSlots[kSiteSlot] = WB2;
-  BrowserSlots[kHomeSlot] = WB3;
+  tab_set_->Put(kSiteSlot, WB2);
+  tab_set_->Put(kHomeSlot, WB3);
   MainArea->SetBounds({0, 0, MainArea->width(), MainArea->height()});
   MainArea->SetAlign(ui::Align::Client);
   SetClientSize(720, 550);
@@ -297,7 +322,7 @@ void TMain::FormCreate() {
   actions().Find("DoLoadAddIn")->Execute();
   // Skins join here with their feature.
   InitTimer->SetEnabled(true);
-  NoMouseMinutes = 0;
+  // The sleep watch's minute count starts at 0 with the watch.
 }
 
 void TMain::InitTimerTimer() {
@@ -313,8 +338,8 @@ void TMain::InitTimerTimer() {
     login.UserID->SetText(id);
     WriteSavedId(id, "0");  // if it cannot be written, the ID lives until the program ends
   }
-  BrowserSlots[kSiteSlot]->Navigate("about:blank");
-  BrowserSlots[kHomeSlot]->Navigate(MemberHomepage());
+  tab_set_->slots()[kSiteSlot]->Navigate("about:blank");
+  tab_set_->slots()[kHomeSlot]->Navigate(MemberHomepage());
   ScreenTab->SetActivePage(TabSheetMyHome);
   UpdatePageClose();
   actions().Find("DoLoadConfig")->Execute();

@@ -127,7 +127,7 @@ class HomeTab {
   const Completion* Reload() {
     completions_.clear();
     Track();
-    program_->Main->BrowserSlots[mirabo::TMain::kHomeSlot]->Navigate(homepage_);
+    program_->Main->tab_set().slots()[mirabo::TMain::kHomeSlot]->Navigate(homepage_);
     if (!WaitFor([this] { return Track() && Completed(homepage_); }, 30000)) return nullptr;
     for (const Completion& c : completions_)
       if (c.url == frame_) return &c;
@@ -149,7 +149,7 @@ class HomeTab {
   // Puts the recorder around the completion handler of the home tab's current browser (the page
   // watcher may have replaced it). Always true, so it can sit in a wait's condition.
   bool Track() {
-    platform::WebBrowser* b = program_->Main->BrowserSlots[mirabo::TMain::kHomeSlot];
+    platform::WebBrowser* b = program_->Main->tab_set().slots()[mirabo::TMain::kHomeSlot];
     if (!b || b == wrapped_) return true;
     wrapped_ = b;
     ++wrapped_browsers_;

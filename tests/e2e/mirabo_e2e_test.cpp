@@ -197,7 +197,7 @@ TEST_F(MiraboE2eTest, ANewWindowFromAProgramTabReplacesItsBrowserInPlace) {
   bool retired_when_replaced = false;
   ASSERT_TRUE(PumpUntil([&] {
     if (Slot(slot) == opener) return false;
-    retired_when_replaced = Main().RetiredBrowser == opener;
+    retired_when_replaced = Main().tab_set().retired() == opener;
     return true;
   }));
   const auto replaced = std::chrono::steady_clock::now();
@@ -208,7 +208,7 @@ TEST_F(MiraboE2eTest, ANewWindowFromAProgramTabReplacesItsBrowserInPlace) {
   // The retired browser goes within about a second: out of the model and its view destroyed.
   ASSERT_TRUE(PumpUntil(
       [&] {
-        if (Main().RetiredBrowser) return false;
+        if (Main().tab_set().retired()) return false;
         for (const auto& child : sheet->children())
           if (child.get() == opener) return false;
         return opener_view.gone();

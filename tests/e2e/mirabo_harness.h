@@ -336,10 +336,10 @@ class MiraboE2eTest : public ::testing::Test {
 
   TMain& Main() { return *program->Main; }
   TLogin& Login() { return *program->Login; }
-  platform::WebBrowser* Slot(int i) { return Main().BrowserSlots.at(i); }
+  platform::WebBrowser* Slot(int i) { return Main().tab_set().slots().at(i); }
   int UsedSlots() {
     int n = 0;
-    while (n < TMain::kPageLimit && Main().BrowserSlots[n]) ++n;
+    while (n < TMain::kPageLimit && Main().tab_set().slots()[n]) ++n;
     return n;
   }
   std::string Location(int slot) {

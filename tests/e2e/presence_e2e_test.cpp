@@ -204,8 +204,8 @@ TEST_F(PresenceE2eTest, StatusesChosenFromBothMenusArePostedExactlyWithTheAvatar
 
   // From the main menu.
   Choose(*main().NST[2]);
-  ASSERT_NE(main().StatusBrowser(), nullptr);
-  EXPECT_EQ(main().ScreenTab->active_page(), main().StatusBrowser()->parent());
+  ASSERT_NE(main().status_writer().Browser(), nullptr);
+  EXPECT_EQ(main().ScreenTab->active_page(), main().status_writer().Browser()->parent());
   EXPECT_TRUE(main().NST_2[2]->checked());
   ASSERT_TRUE(WaitForPosts(2)) << "the first post and the one with the code";
   auto posts = StatusPosts();
@@ -215,14 +215,14 @@ TEST_F(PresenceE2eTest, StatusesChosenFromBothMenusArePostedExactlyWithTheAvatar
   EXPECT_NE(posts[0].cookie.find("HNSESSION="), std::string::npos) << posts[0].cookie;
   EXPECT_EQ(posts[1].Field("message"), out);
   EXPECT_EQ(posts[1].Field("avatar"), code);
-  EXPECT_EQ(main().AvatarCode, Sj(code));
+  EXPECT_EQ(main().status_writer().AvatarCode(), Sj(code));
   auto book = sim_.Guestbook("taro");
   ASSERT_EQ(book.size(), 2u);
   EXPECT_EQ(book[1].message, out);
   EXPECT_EQ(book[1].avatar, code);
 
   // A link on the answer page stays where it is.
-  platform::WebBrowser* status = main().StatusBrowser();
+  platform::WebBrowser* status = main().status_writer().Browser();
   ASSERT_TRUE(WaitFor([&] { return status->tag() == 0; }));
   auto homepage_fetches = [&] {
     int n = 0;
@@ -252,9 +252,9 @@ TEST_F(PresenceE2eTest, StatusesChosenFromBothMenusArePostedExactlyWithTheAvatar
   EXPECT_EQ(main().ScreenTab->PageCount(), pages);
 
   // Unchecking the status closes its tab.
-  ASSERT_TRUE(WaitFor([&] { return main().StatusBrowser()->tag() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return main().status_writer().Browser()->tag() == 0; }));
   Choose(*main().NST[1]);
-  EXPECT_FALSE(main().StatusActive);
+  EXPECT_FALSE(main().status_writer().Active());
   EXPECT_EQ(main().ScreenTab->PageCount(), pages - 1);
   EXPECT_FALSE(main().NST_2[1]->checked());
 }
@@ -272,8 +272,8 @@ TEST_F(PresenceE2eTest, ARefusingGuestbookStopsThePostsAndKeepsTheTab) {
     ASSERT_TRUE(WaitFor([&] { return !main().StatTimer.enabled(); }, 5000))
         << "the refusal is read";
     EXPECT_FALSE(WaitForPosts(2, 1500)) << "no post after the refusal";
-    EXPECT_TRUE(main().StatusActive);
-    ASSERT_NE(main().StatusBrowser(), nullptr);
+    EXPECT_TRUE(main().status_writer().Active());
+    ASSERT_NE(main().status_writer().Browser(), nullptr);
     EXPECT_EQ(main().ScreenTab->PageCount(), 3);
     EXPECT_TRUE(sim_.Guestbook("taro").empty());
     program_.reset();
@@ -286,11 +286,11 @@ TEST_F(PresenceE2eTest, ASiteThatNeverGivesACodeGetsThreeQuickPostsThenOneAnInte
   StartAndLogIn();
   ChooseFromPopup(*main().NST_2[0]);
   ASSERT_TRUE(WaitForPosts(3));
-  ASSERT_TRUE(WaitFor([&] { return main().StatusBrowser()->tag() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return main().status_writer().Browser()->tag() == 0; }));
   EXPECT_FALSE(WaitForPosts(4, 2000)) << "the fourth post waits WriteInterval minutes";
   EXPECT_EQ(main().StatTimer.interval(), onlstat().WriteInterval * 60000);
   EXPECT_EQ(sim_.Guestbook("taro").size(), 3u);
-  EXPECT_EQ(main().AvatarCode, "");
+  EXPECT_EQ(main().status_writer().AvatarCode(), "");
 }
 
 TEST_F(PresenceE2eTest, ThePointerMovedByXTestCancelsTheCountDownAndTheSleepCount) {
@@ -305,11 +305,11 @@ TEST_F(PresenceE2eTest, ThePointerMovedByXTestCancelsTheCountDownAndTheSleepCoun
 
   MovePointer(200, 150);
   ASSERT_TRUE(WaitFor([&] {
-    return main().LastCursorPos == platform::Point{200, 150};
+    return main().sleep_watch().LastCursorPos() == platform::Point{200, 150};
   })) << "GDK's pointer follows XTest";
   // The minute of the sleep timer, as it ends with the mouse at rest.
   main().SleepTimerTimer();
-  ASSERT_EQ(main().NoMouseMinutes, 1);
+  ASSERT_EQ(main().sleep_watch().NoMouseMinutes(), 1);
   ASSERT_TRUE(main().NST[4]->checked());
   ASSERT_TRUE(poweroff().visible());
   GtkWidget* win = GtkRenderer::WidgetOf(poweroff());
@@ -320,10 +320,10 @@ TEST_F(PresenceE2eTest, ThePointerMovedByXTestCancelsTheCountDownAndTheSleepCoun
   ASSERT_TRUE(WaitForPosts(1)) << "the asleep text is posted";
   EXPECT_EQ(StatusPosts()[0].Field("message"), "恐らく寝てます(ﾟДﾟ;≡;ﾟдﾟ)");
 
-  main().NoMouseMinutes = 7;
+  while (main().sleep_watch().NoMouseMinutes() < 7) main().SleepTimerTimer();
   MovePointer(201, 150);
   ASSERT_TRUE(WaitFor([&] { return !poweroff().visible(); }, 5000));
-  EXPECT_EQ(main().NoMouseMinutes, 0);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
   EXPECT_FALSE(poweroff().Timer1.enabled());
   EXPECT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(win); }, 5000));
   EXPECT_EQ(real_->recording_power()->power_offs, 0);
@@ -369,14 +369,14 @@ TEST_F(PresenceE2eTest, OnAWaylandSessionAnActiveDesktopKeepsTheMemberAwake) {
   // The member types in another program: the minute was not still.
   idle_for(4000);
   main().SleepTimerTimer();
-  EXPECT_EQ(main().NoMouseMinutes, 0);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
   EXPECT_FALSE(main().NST[4]->checked());
   EXPECT_FALSE(poweroff().visible());
 
   // The desktop idle for the whole minute: asleep, and the count-down starts.
   idle_for(61000);
   main().SleepTimerTimer();
-  EXPECT_EQ(main().NoMouseMinutes, 1);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 1);
   ASSERT_TRUE(main().NST[4]->checked());
   ASSERT_TRUE(poweroff().visible());
   ASSERT_TRUE(WaitFor([&] { return poweroff().CGauge1->progress() >= 3; }, 5000));
@@ -385,7 +385,7 @@ TEST_F(PresenceE2eTest, OnAWaylandSessionAnActiveDesktopKeepsTheMemberAwake) {
   // Back at work elsewhere: the count-down ends without the pointer coming near Mirabo.
   idle_for(100);
   ASSERT_TRUE(WaitFor([&] { return !poweroff().visible(); }, 5000));
-  EXPECT_EQ(main().NoMouseMinutes, 0);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
   EXPECT_EQ(real_->recording_power()->power_offs, 0);
 }
 

@@ -306,7 +306,7 @@ class TemplatesE2eTest : public MiraboE2eTest {
 
   // The picture of the add-in button with this hint (UTF-8); nullptr when there is none.
   ui::Image* AddInImage(const std::string& hint) {
-    for (ui::Panel* button : Main().AddInButtons) {
+    for (ui::Panel* button : Main().addin_strip().Buttons()) {
       auto* image = static_cast<ui::Image*>(button->children()[0].get());
       if (U(image->hint()) == hint) return image;
     }
@@ -595,7 +595,7 @@ TEST_F(TemplatesE2eTest, QuilletFromTheF5ButtonSavesTheF11TextAndTheRunningBrows
   expected[4].title = "xtest11";
   EXPECT_EQ(text::ReadAll(text::kTeikeiFile),
             std::optional<std::string>(text::FormatTeikei(expected)));
-  EXPECT_EQ(Main().Teikei, expected);
+  EXPECT_EQ(Main().template_keys().Teikei(), expected);
   for (int i = 0; i < text::kTeikeiCount; ++i)
     EXPECT_EQ(Main().TeikeiButtons[i]->caption(), expected[i].title) << i;
 
@@ -742,9 +742,9 @@ TEST_F(TemplatesE2eTest, AddInStripShowsTheShippedQuilletAndAPointerClickStartsI
   StartWith(RealPlatform::ShellKind::Recording);
 
   // One button per shipped add-in: Quillet's, with its picture, hint and hand cursor.
-  ASSERT_EQ(Main().AddInButtons.size(), 1u);
-  ASSERT_EQ(Main().AddInEntries.size(), 1u);
-  auto* image = Main().AddInButtons[0]->FindAs<ui::Image>("AddInImage0");
+  ASSERT_EQ(Main().addin_strip().Buttons().size(), 1u);
+  ASSERT_EQ(Main().addin_strip().Entries().size(), 1u);
+  auto* image = Main().addin_strip().Buttons()[0]->FindAs<ui::Image>("AddInImage0");
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->picture(), "AddIn/006Quillet/quillet.ico");
   EXPECT_EQ(U(image->hint()), "定型文エディタ for Mirabo");
@@ -820,7 +820,7 @@ TEST_F(TemplatesE2eTest, AddInsInJapaneseFoldersShowTheirIconsAndStartTheirProgr
   PutRecordingProgram("AddIn/007日本/日本");
   SaveId("taro");
   StartWith(RealPlatform::ShellKind::Recording);
-  ASSERT_EQ(Main().AddInButtons.size(), 2u);
+  ASSERT_EQ(Main().addin_strip().Buttons().size(), 2u);
   ASSERT_TRUE(FocusMainWindow());
 
   struct Expected {
@@ -937,7 +937,7 @@ TEST_F(TemplatesE2eTest, MetafileIconsAreDrawnAndDamagedPicturesGiveWayToTheDefa
   StartWith(RealPlatform::ShellKind::Recording, [&] {
     panel = std::make_unique<PanelTexts>(GtkRenderer::StatusPanelOf(*Main().SB, 0));
   });
-  ASSERT_EQ(Main().AddInButtons.size(), std::size(cases));
+  ASSERT_EQ(Main().addin_strip().Buttons().size(), std::size(cases));
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -975,8 +975,8 @@ TEST_F(TemplatesE2eTest, WhenTheDefaultCannotBeDrawnEitherTheButtonsShowAStandIn
   StartWith(RealPlatform::ShellKind::Recording, [&] {
     panel = std::make_unique<PanelTexts>(GtkRenderer::StatusPanelOf(*Main().SB, 0));
   });
-  ASSERT_EQ(Main().AddInButtons.size(), 2u);
-  for (ui::Panel* button : Main().AddInButtons) {
+  ASSERT_EQ(Main().addin_strip().Buttons().size(), 2u);
+  for (ui::Panel* button : Main().addin_strip().Buttons()) {
     auto* image = static_cast<ui::Image*>(button->children()[0].get());
     SCOPED_TRACE(U(image->hint()));
     ASSERT_TRUE(PumpUntil([&] { return Shown(*image) != nullptr; }));

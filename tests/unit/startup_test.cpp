@@ -156,8 +156,8 @@ TEST_F(StartupTest, MainWindowLayout) {
   ASSERT_EQ(m.ScreenTab->PageCount(), 2);
   EXPECT_EQ(m.ScreenTab->Page(0)->caption(), Sj("ホブネスト"));
   EXPECT_EQ(m.ScreenTab->Page(1)->caption(), Sj("マイホーム"));
-  EXPECT_EQ(m.BrowserSlots[0], m.WB2);
-  EXPECT_EQ(m.BrowserSlots[1], m.WB3);
+  EXPECT_EQ(m.tab_set().slots()[0], m.WB2);
+  EXPECT_EQ(m.tab_set().slots()[1], m.WB3);
   EXPECT_EQ(m.WB2->parent(), m.TabSheetHobnest);
   EXPECT_EQ(m.WB2->bounds(), m.TabSheetHobnest->ClientRect());
   EXPECT_FALSE(m.PageClose->enabled());
@@ -198,8 +198,8 @@ TEST_F(StartupTest, WatcherTicksBeforeAndAfterTheStartUpTickBothWork) {
   fp.scheduler.Advance(20);
   EXPECT_EQ(engine(0).navigations.back(), "about:blank");
   EXPECT_EQ(engine(1).navigations.back(), main().MemberHomepage());
-  EXPECT_EQ(main().WB2, main().BrowserSlots[0]);
-  EXPECT_EQ(main().WB3, main().BrowserSlots[1]);
+  EXPECT_EQ(main().WB2, main().tab_set().slots()[0]);
+  EXPECT_EQ(main().WB3, main().tab_set().slots()[1]);
   LoadFixedTabs();
   Tick(3);
   EXPECT_EQ(used_slots(), 2);
@@ -287,7 +287,7 @@ TEST(StartupInDamagedFolders, EveryBoxIsAnsweredAndTheProgramRunsAndCloses) {
        },
        {},
        "taro",
-       [](Program& p) { EXPECT_EQ(p.Main->Teikei[0].body, "short"); }},
+       [](Program& p) { EXPECT_EQ(p.Main->template_keys().Teikei()[0].body, "short"); }},
       {"Teikei.dat of binary bytes",
        [&] {
          saved_id();
@@ -333,8 +333,8 @@ TEST(StartupInDamagedFolders, EveryBoxIsAnsweredAndTheProgramRunsAndCloses) {
        {},
        "taro",
        [](Program& p) {
-         ASSERT_EQ(p.Main->AddInButtons.size(), 3u);
-         for (ui::Panel* b : p.Main->AddInButtons)
+         ASSERT_EQ(p.Main->addin_strip().Buttons().size(), 3u);
+         for (ui::Panel* b : p.Main->addin_strip().Buttons())
            EXPECT_EQ(static_cast<ui::Image*>(b->children()[0].get())->picture(),
                      "AddIn/default.ico");
        }},
@@ -347,7 +347,7 @@ TEST(StartupInDamagedFolders, EveryBoxIsAnsweredAndTheProgramRunsAndCloses) {
        },
        {},
        "taro",
-       [](Program& p) { EXPECT_EQ(p.Main->AddInButtons.size(), 1u); }},
+       [](Program& p) { EXPECT_EQ(p.Main->addin_strip().Buttons().size(), 1u); }},
       {"AddIn is a file",
        [&] {
          saved_id();
@@ -430,7 +430,7 @@ TEST(StartupInDamagedFolders, EveryBoxIsAnsweredAndTheProgramRunsAndCloses) {
     // The fixed tabs are the ones made with the window, at their first pages.
     EXPECT_EQ(fp.browsers.created.size(), 2u);
     auto engine = [&](int slot) -> fake::Engine& {
-      return static_cast<fake::Engine&>(m.BrowserSlots.at(slot)->engine());
+      return static_cast<fake::Engine&>(m.tab_set().slots().at(slot)->engine());
     };
     EXPECT_EQ(engine(0).navigations, std::vector<std::string>{"about:blank"});
     EXPECT_EQ(engine(1).navigations, std::vector<std::string>{m.MemberHomepage()});
