@@ -27,8 +27,8 @@
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/webkit_engine.h"
 #include "tests/e2e/gtk_events.h"
+#include "tests/fake/fake_platform.h"
 #include "tests/support/folders.h"
-#include "tests/support/recorders.h"
 #include "tests/support/sim_hosts.h"
 #include "text/files.h"
 #include "text/hosts.h"
@@ -176,8 +176,8 @@ class HomeTab {
   }
 
   testing_support::WorkingFolder folder_{"mirabo-scan-bench"};
-  testing_support::RecordingShell shell_;
-  testing_support::RecordingPower power_;
+  fake::Shell shell_;
+  fake::Power power_;
   Site site_;
   std::string homepage_, frame_;
   std::unique_ptr<platform::gtk::RealPlatform> real_;

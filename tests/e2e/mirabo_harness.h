@@ -29,8 +29,8 @@
 #include "platform/gtk/webkit_engine.h"
 #include "platform/web_browser.h"
 #include "tests/e2e/gtk_events.h"
+#include "tests/fake/fake_platform.h"
 #include "tests/support/folders.h"
-#include "tests/support/recorders.h"
 #include "tests/support/sim_hosts.h"
 #include "text/files.h"
 #include "text/hosts.h"
@@ -390,8 +390,8 @@ class MiraboE2eTest : public ::testing::Test {
 
   hobnest::Sim sim;
   // What the program asks of the desktop, recorded: nothing opens, nothing is switched off.
-  testing_support::RecordingShell shell;
-  testing_support::RecordingPower power;
+  fake::Shell shell;
+  fake::Power power;
   std::unique_ptr<platform::gtk::RealPlatform> real;
   std::unique_ptr<BoxAnswerer> answerer;
   std::unique_ptr<Program> program;

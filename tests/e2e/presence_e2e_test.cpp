@@ -30,8 +30,8 @@
 #include "platform/gtk/webkit_engine.h"
 #include "tests/e2e/gtk_events.h"
 #include "tests/e2e/xtest_pointer.h"
+#include "tests/fake/fake_platform.h"
 #include "tests/support/folders.h"
-#include "tests/support/recorders.h"
 #include "text/files.h"
 #include "text/sjis.h"
 
@@ -178,8 +178,8 @@ class PresenceE2eTest : public ::testing::Test {
   int port_ = -1;
   bool pointer_moved_ = false;
   platform::Point pointer_home_;
-  testing_support::RecordingShell shell_;
-  testing_support::RecordingPower power_;
+  fake::Shell shell_;
+  fake::Power power_;
   std::unique_ptr<RealPlatform> real_;
   std::unique_ptr<mirabo::Program> program_;
 

@@ -28,8 +28,8 @@
 #include "template-editor/program.h"
 #include "tests/e2e/focus_order.h"
 #include "tests/e2e/gtk_events.h"
+#include "tests/fake/fake_platform.h"
 #include "tests/support/folders.h"
-#include "tests/support/recorders.h"
 #include "text/files.h"
 #include "text/sjis.h"
 #include "text/teikei.h"
@@ -126,7 +126,7 @@ class QuilletOnScreenTest : public ::testing::Test {
   platform::gtk::RealClock clock;
   platform::gtk::GtkDialogs dialogs;
   platform::gtk::GdkPointer pointer;
-  testing_support::RecordingShell shell;
+  fake::Shell shell;
   NoBrowsers browsers;
   GtkRenderer renderer;
   LockFileInstance marker;

@@ -140,8 +140,8 @@ class NoBrowsers : public platform::BrowserFactory {
 // started through the entry its main() uses.
 TEST_F(StartupE2eTest, StartUpFailureIsShownInAnErrorBox) {
   NoBrowsers none;
-  testing_support::RecordingShell shell;
-  testing_support::RecordingPower power;
+  fake::Shell shell;
+  fake::Power power;
   struct Case {
     const char* name;
     const char* title;

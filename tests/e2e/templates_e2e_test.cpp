@@ -741,13 +741,13 @@ TEST_F(TemplatesE2eTest, AddInStripShowsTheShippedQuilletAndAPointerClickStartsI
   // The member points at the picture and clicks.
   ASSERT_TRUE(FocusMainWindow());
   ASSERT_TRUE(PointAt(box));
-  ASSERT_TRUE(shell.calls.empty());
+  ASSERT_TRUE(shell.opened.empty());
   xserver.Click();
-  ASSERT_TRUE(PumpUntil([&] { return !shell.calls.empty(); }));
-  using Call = testing_support::RecordingShell::Call;
-  EXPECT_EQ(shell.calls, (std::vector<Call>{{"AddIn/006Quillet/Quillet", ""}}));
+  ASSERT_TRUE(PumpUntil([&] { return !shell.opened.empty(); }));
+  using Call = std::pair<std::string, std::string>;  // the target and its parameters
+  EXPECT_EQ(shell.opened, (std::vector<Call>{{"AddIn/006Quillet/Quillet", ""}}));
   // One click, one start.
-  EXPECT_FALSE(PumpUntil([&] { return shell.calls.size() > 1; }, 300));
+  EXPECT_FALSE(PumpUntil([&] { return shell.opened.size() > 1; }, 300));
   EXPECT_TRUE(answerer->seen.empty());
 }
 
@@ -823,15 +823,15 @@ TEST_F(TemplatesE2eTest, AddInsInJapaneseFoldersShowTheirIconsAndStartTheirProgr
 
     // The member clicks the picture: the shell is asked to start that add-in's program file.
     ASSERT_TRUE(PointAt(box));
-    const std::size_t before = shell.calls.size();
+    const std::size_t before = shell.opened.size();
     xserver.Click();
-    ASSERT_TRUE(PumpUntil([&] { return shell.calls.size() == before + 1; }));
-    const auto& call = shell.calls.back();
-    EXPECT_EQ(call.target, e.program);
-    EXPECT_TRUE(text::Exists(call.target));
-    EXPECT_EQ(U(call.parameters), e.parameters);
+    ASSERT_TRUE(PumpUntil([&] { return shell.opened.size() == before + 1; }));
+    const auto& call = shell.opened.back();
+    EXPECT_EQ(call.first, e.program);
+    EXPECT_TRUE(text::Exists(call.first));
+    EXPECT_EQ(U(call.second), e.parameters);
   }
-  EXPECT_EQ(shell.calls.size(), 2u);
+  EXPECT_EQ(shell.opened.size(), 2u);
   EXPECT_TRUE(answerer->seen.empty());
 }
 
@@ -986,8 +986,8 @@ TEST_F(TemplatesE2eTest, WhenTheDefaultCannotBeDrawnEitherTheButtonsShowAStandIn
   ASSERT_NE(b, nullptr);
   ASSERT_TRUE(PointAt(W(*b)));
   xserver.Click();
-  ASSERT_TRUE(PumpUntil([&] { return shell.calls.size() == 1; }));
-  EXPECT_EQ(shell.calls[0].target, "b");
+  ASSERT_TRUE(PumpUntil([&] { return shell.opened.size() == 1; }));
+  EXPECT_EQ(shell.opened[0].first, "b");
 }
 
 // The desktop's shell starts a program by the file name the program made from a stored path,
