@@ -68,4 +68,15 @@ inline constexpr int kCountDownDesktopLookMs = 1000;
 
 // --- the browser engine (platform/gtk/) ---
 
+// How long the other tabs' pages wait for the site's answer to a login's written page.
+inline constexpr int kSubmissionGuardMs = 3000;
+// How long a blank page at start-up waits for the first page to complete, should it never come.
+inline constexpr int kBlankPageGuardMs = 3000;
+// How often a frame's load reporter tries again while its tab's number is not yet in its page.
+inline constexpr int kReporterRetryMs = 10;
+// How many times it tries before it gives the report up.
+inline constexpr int kReporterTries = 300;
+// How long the helper that turns an enhanced metafile into a picture may take.
+inline constexpr int kPictureHelperSeconds = 10;
+
 }  // namespace config

@@ -7,15 +7,13 @@
 #include "browser/MainForm.h"
 #include "browser/program.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/support/folders.h"
 #include "text/files.h"
 
 namespace {
 
 void BM_PageWatcherTick32Browsers(benchmark::State& state) {
-  auto old = std::filesystem::current_path();
-  char tmpl[] = "/tmp/mirabo-bench-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  std::filesystem::current_path(dir);
+  testing_support::WorkingFolder folder("mirabo-bench");
   {
     fake::Platform fp;
     text::Hosts hosts = text::DefaultHosts();
@@ -34,8 +32,6 @@ void BM_PageWatcherTick32Browsers(benchmark::State& state) {
     for (auto _ : state) main.IdleTimerTimer();
     if (main.tab_set().slots()[31] == nullptr) state.SkipWithError("tabs went away");
   }
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PageWatcherTick32Browsers);
 

@@ -77,7 +77,7 @@ TEST_F(MiraboE2eTest, WithASavedIdTheHomeTabOpensAtTheHomepageWithoutAsking) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(gtk_widget_get_mapped(window));
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "Mirabo");
-  EXPECT_TRUE(real->recording_shell()->calls.empty());
+  EXPECT_TRUE(shell.opened.empty());
 }
 
 // --- new windows -----------------------------------------------------------------------
@@ -136,7 +136,7 @@ TEST_F(MiraboE2eTest, BlankTargetLinksOfTheSiteTabOpenNewTabs) {
     EXPECT_EQ(U(sheets[i]->caption()), cases[i].caption) << cases[i].path;
     EXPECT_EQ(TabLabel(*sheets[i]), cases[i].caption) << cases[i].path;
   }
-  EXPECT_TRUE(real->recording_shell()->calls.empty());
+  EXPECT_TRUE(shell.opened.empty());
   EXPECT_TRUE(answerer->seen.empty());
 }
 
@@ -178,7 +178,7 @@ TEST_F(MiraboE2eTest, WindowsOpenedFromTheHomepageFramesBecomeTabsOnePerMember) 
   })) << Location(4);
   EXPECT_EQ(U(Main().ScreenTab->Page(4)->caption()), "taro");
   EXPECT_EQ(U(Main().ScreenTab->Page(3)->caption()), "hanako");
-  EXPECT_TRUE(real->recording_shell()->calls.empty());
+  EXPECT_TRUE(shell.opened.empty());
 }
 
 // A page of a tab opened by the program (here: the new-tab command's) opens a window: the
@@ -228,7 +228,7 @@ TEST_F(MiraboE2eTest, ANewWindowFromAProgramTabReplacesItsBrowserInPlace) {
   // The tab's sheet shows the window's page on the screen.
   GtkWidget* view = GTK_WIDGET(ViewOf(*window));
   EXPECT_TRUE(gtk_widget_is_ancestor(view, W(*sheet)));
-  EXPECT_TRUE(real->recording_shell()->calls.empty());
+  EXPECT_TRUE(shell.opened.empty());
 }
 
 // --- tab commands -------------------------------------------------------------------------
@@ -356,7 +356,7 @@ TEST_P(LostPageTest, TheTabGoesOrComesBackFresh) {
   EXPECT_TRUE(ShowsHomepage(TMain::kHomeSlot, "taro")) << Location(TMain::kHomeSlot);
   EXPECT_EQ(UsedSlots(), 2);
   EXPECT_TRUE(answerer->seen.empty());
-  EXPECT_TRUE(real->recording_shell()->calls.empty());
+  EXPECT_TRUE(shell.opened.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -32,6 +32,8 @@
 #include "tests/e2e/gtk_events.h"
 #include "tests/e2e/private_bus.h"
 #include "tests/e2e/xtest_pointer.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/support/folders.h"
 #include "text/files.h"
 #include "text/sjis.h"
 
@@ -85,10 +87,7 @@ class PresenceE2eTest : public ::testing::Test {
   void SetUp() override {
     port_ = sim_.Start(0);
     ASSERT_GT(port_, 0);
-    old_cwd_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/mirabo-e2e-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    std::filesystem::current_path(dir_);
+    folder_ = std::make_unique<testing_support::WorkingFolder>("mirabo-e2e");
     ASSERT_TRUE(text::WriteAtomic("your.id", "taro\r\n0\r\n", 0600));
   }
   void TearDown() override {
@@ -97,14 +96,13 @@ class PresenceE2eTest : public ::testing::Test {
     if (pointer_moved_) e2e::MovePointer(pointer_home_.x, pointer_home_.y);
     program_.reset();
     real_.reset();
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
   }
 
   // Starts Mirabo against the sim, logs in as taro and waits for the login's answer.
   // idle: the desktop's idle monitor the program asks; null: the platform's own.
   void StartAndLogIn(platform::IdleMonitor* idle = nullptr) {
-    real_ = std::make_unique<RealPlatform>(RealPlatform::ShellKind::Recording);
+    real_ = std::make_unique<RealPlatform>(platform::gtk::GivenServices{shell_, power_});
     if (idle) real_->platform().idle = idle;
     text::Hosts hosts = text::DefaultHosts();
     const std::string here = "127.0.0.1:" + std::to_string(port_);
@@ -184,12 +182,13 @@ class PresenceE2eTest : public ::testing::Test {
   int port_ = -1;
   bool pointer_moved_ = false;
   platform::Point pointer_home_;
+  fake::Shell shell_;
+  fake::Power power_;
   std::unique_ptr<RealPlatform> real_;
   std::unique_ptr<mirabo::Program> program_;
 
  private:
-  std::filesystem::path old_cwd_;
-  std::string dir_;
+  std::unique_ptr<testing_support::WorkingFolder> folder_;
 };
 
 TEST_F(PresenceE2eTest, StatusesChosenFromBothMenusArePostedExactlyWithTheAvatarCode) {
@@ -326,7 +325,7 @@ TEST_F(PresenceE2eTest, ThePointerMovedByXTestCancelsTheCountDownAndTheSleepCoun
   EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
   EXPECT_FALSE(poweroff().Timer1.enabled());
   EXPECT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(win); }, 5000));
-  EXPECT_EQ(real_->recording_power()->power_offs, 0);
+  EXPECT_EQ(power_.power_offs, 0);
   EXPECT_TRUE(main().NST[4]->checked()) << "the status stays the asleep one";
 }
 
@@ -386,7 +385,7 @@ TEST_F(PresenceE2eTest, OnAWaylandSessionAnActiveDesktopKeepsTheMemberAwake) {
   idle_for(100);
   ASSERT_TRUE(WaitFor([&] { return !poweroff().visible(); }, 5000));
   EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
-  EXPECT_EQ(real_->recording_power()->power_offs, 0);
+  EXPECT_EQ(power_.power_offs, 0);
 }
 
 TEST_F(PresenceE2eTest, TheSettingsDialogAndTheShutDownQuestion) {
@@ -422,13 +421,13 @@ TEST_F(PresenceE2eTest, TheSettingsDialogAndTheShutDownQuestion) {
     Choose(*main().Windows1);
     EXPECT_EQ(no.texts, question);
     EXPECT_EQ(no.titles, std::vector<std::string>{"Windows終了の確認"});
-    EXPECT_EQ(real_->recording_power()->power_offs, 0);
+    EXPECT_EQ(power_.power_offs, 0);
   }
   {
     BoxAnswerer yes(real_->dialogs(), GTK_RESPONSE_YES);
     ChooseFromPopup(*main().Windows2);
     EXPECT_EQ(yes.texts, question);
-    EXPECT_EQ(real_->recording_power()->power_offs, 1);
+    EXPECT_EQ(power_.power_offs, 1);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "browser/MainForm.h"
 #include "browser/program.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/support/folders.h"
 #include "text/files.h"
 #include "text/sjis.h"
 
@@ -30,16 +31,10 @@ inline text::Hosts TestHosts() {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_cwd_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/mirabo-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    std::filesystem::current_path(dir_);
-  }
+  void SetUp() override { folder_ = std::make_unique<testing_support::WorkingFolder>(); }
   void TearDown() override {
     program.reset();
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
   }
 
   // Creates the program; nothing has ticked yet.
@@ -95,8 +90,7 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<Program> program;
 
  private:
-  std::filesystem::path old_cwd_;
-  std::string dir_;
+  std::unique_ptr<testing_support::WorkingFolder> folder_;
 };
 
 // A program past its start-up tick whose two fixed tabs have their first documents.

@@ -10,8 +10,8 @@
 #include "browser/PowerOffForm.h"
 #include "browser/VisitForm.h"
 #include "browser/member/saved_id.h"
+#include "tests/support/folders.h"
 #include "tests/unit/program_fixture.h"
-#include "tests/unit/working_folder.h"
 
 namespace mirabo::testing {
 namespace {
@@ -89,8 +89,8 @@ TEST(SavedIdReader, Cases) {
       {"a password of 00 is kept", "taro\r\n00\r\n", "taro", "00"},
       {"empty file", "", "", ""},
   };
-  char tmpl[] = "/tmp/mirabo-id-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
+  testing_support::TemporaryFolder folder("mirabo-id");
+  const std::string dir = folder.path();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = dir + "/your.id";
@@ -106,7 +106,6 @@ TEST(SavedIdReader, Cases) {
   ASSERT_TRUE(big.has_value());
   EXPECT_EQ(big->id, "");
   EXPECT_FALSE(ReadSavedId(dir + "/missing").has_value());
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(StartupTest, FormsAreCreatedInOrderWithTheirCaptions) {
