@@ -47,6 +47,11 @@ class EditPeer : public Peer {
       case ui::Prop::PasswordChar: {
         char pc = edit().password_char();
         gtk_entry_set_visibility(e, pc == 0);
+        // A password box takes its characters as typed: a Windows password edit switches the
+        // input method off, and input methods (ibus and others) pass keys straight through in
+        // an entry whose purpose is a password, rather than composing かな into it unseen.
+        gtk_entry_set_input_purpose(e,
+                                    pc ? GTK_INPUT_PURPOSE_PASSWORD : GTK_INPUT_PURPOSE_FREE_FORM);
         if (pc) gtk_entry_set_invisible_char(e, static_cast<unsigned char>(pc) < 0x80 ? pc : '*');
         break;
       }

@@ -269,8 +269,11 @@ TEST_F(GtkRendererTest, ModelChangesReachTheWidgets) {
   EXPECT_EQ(user_changes, 1);  // the model's SetText, not echoed back by the widget
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(W(password))));
   EXPECT_EQ(gtk_entry_get_invisible_char(GTK_ENTRY(W(password))), gunichar('*'));
+  // Input methods compose nothing into a password: they read the entry's purpose.
+  EXPECT_EQ(gtk_entry_get_input_purpose(GTK_ENTRY(W(password))), GTK_INPUT_PURPOSE_PASSWORD);
   password->SetPasswordChar(0);
   EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(W(password))));
+  EXPECT_EQ(gtk_entry_get_input_purpose(GTK_ENTRY(W(password))), GTK_INPUT_PURPOSE_FREE_FORM);
 
   // Status bar panels: texts and widths, the last panel taking the rest.
   sb->SetPanelText(0, "ページを読み込み中です"_sj);
