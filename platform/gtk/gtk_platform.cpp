@@ -53,11 +53,13 @@ RealPlatform::RealPlatform(int* argc, char*** argv, ShellKind shell, const std::
     : started_(argc, argv),
       shell_(MakeShell(shell, recording_)),
       power_(MakePower(shell, recording_power_)),
+      help_(std::make_unique<HelpWindow>(*shell_)),
       browsers_(std::make_unique<WebKitBrowserFactory>(data_folder)),
       renderer_(std::make_unique<GtkRenderer>()),
       platform_{scheduler_, clock_, dialogs_, *browsers_, *shell_, pointer_, renderer_.get()} {
   platform_.power = power_.get();
   platform_.idle = &idle_;
+  platform_.help = help_.get();
 }
 
 RealPlatform::~RealPlatform() = default;

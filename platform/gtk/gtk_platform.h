@@ -1,7 +1,7 @@
 // The real platform: GTK and WebKitGTK on the desktop. A program's main() makes one and hands
 // platform() to the program; end-to-end tests make one with ShellKind::Recording, whose shell
 // and power service only record what they are asked: nothing the program opens reaches the
-// desktop and nothing is ever switched off.
+// desktop (the help viewer's links out included) and nothing is ever switched off.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "platform/gtk/gtk_renderer.h"
 #include "platform/gtk/gtk_services.h"
+#include "platform/gtk/help_window.h"
 #include "platform/gtk/idle_monitor.h"
 #include "platform/platform.h"
 
@@ -58,6 +59,7 @@ class RealPlatform {
   RecordingPower* recording_power() { return recording_power_; }
   WebKitBrowserFactory& browsers() { return *browsers_; }
   GtkRenderer& renderer() { return *renderer_; }
+  HelpWindow& help() { return *help_; }
 
  private:
   RealPlatform(int* argc, char*** argv, ShellKind shell, const std::string& data_folder);
@@ -75,6 +77,7 @@ class RealPlatform {
   std::unique_ptr<platform::Shell> shell_;
   RecordingPower* recording_power_ = nullptr;  // before power_, which sets it
   std::unique_ptr<platform::Power> power_;
+  std::unique_ptr<HelpWindow> help_;  // hands its links out to shell_
   std::unique_ptr<WebKitBrowserFactory> browsers_;
   std::unique_ptr<GtkRenderer> renderer_;
   platform::Platform platform_;

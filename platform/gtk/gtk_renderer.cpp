@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/gtk/app_cursor.h"
 #include "platform/gtk/pictures.h"
 #include "platform/gtk/webkit_engine.h"
 #include "platform/web_browser.h"
@@ -430,9 +431,7 @@ class Peer : public ui::ControlPeer {
       return;
     }
     GdkWindow* win = gtk_widget_get_window(w);
-    GdkCursor* cursor = nullptr;
-    if (c_.cursor() == ui::Cursor::HandPoint)
-      cursor = gdk_cursor_new_from_name(gdk_window_get_display(win), "pointer");
+    GdkCursor* cursor = NewCursor(gdk_window_get_display(win), c_.cursor());
     gdk_window_set_cursor(win, cursor);
     if (cursor) g_object_unref(cursor);
   }
@@ -709,9 +708,7 @@ class ImagePeer : public Peer {
     });
   }
   void SetCursorOn(GdkWindow* win) {
-    GdkCursor* cursor = nullptr;
-    if (c_.cursor() == ui::Cursor::HandPoint)
-      cursor = gdk_cursor_new_from_name(gdk_window_get_display(win), "pointer");
+    GdkCursor* cursor = NewCursor(gdk_window_get_display(win), c_.cursor());
     gdk_window_set_cursor(win, cursor);
     if (cursor) g_object_unref(cursor);
   }
@@ -2000,7 +1997,12 @@ class MenuItemPeer : public ui::MenuPeer {
 // ------------------------------------------------------------------------------------------
 // The renderer
 
-GtkRenderer::GtkRenderer() {
+GtkRenderer::GtkRenderer()
+    : app_cursor_(std::make_unique<ApplicationCursor>([this](GtkWidget* top) {
+        for (ui::Form* f : forms_)
+          if (WidgetOf(*f) == top) return true;
+        return false;
+      })) {
   css_ = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css_, kRendererCss, -1, nullptr);
   if (GdkScreen* screen = gdk_screen_get_default())
@@ -2144,6 +2146,12 @@ ui::Form* GtkRenderer::FormOfMenu(const ui::MenuItem& root) const {
 }
 
 void GtkRenderer::FormCreated(ui::Form& form) { forms_.push_back(&form); }
+
+void GtkRenderer::ApplicationCursorChanged(ui::Cursor cursor) {
+  std::vector<GtkWidget*> windows;
+  for (ui::Form* f : forms_) windows.push_back(WidgetOf(*f));
+  app_cursor_->Set(cursor, windows);
+}
 
 void GtkRenderer::FormDestroyed(ui::Form& form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), &form), forms_.end());
