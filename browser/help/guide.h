@@ -8,8 +8,8 @@ namespace mirabo {
 class Program;
 
 // The topics opened by number.
-inline constexpr int kGuideStart = 1;           // the help menu's "ガイドブック"
-inline constexpr int kGuideVisitList = 63;      // the visit list dialog's "操作ガイド"
+inline constexpr int kGuideStart = 1;          // the help menu's "ガイドブック"
+inline constexpr int kGuideVisitList = 63;     // the visit list dialog's "操作ガイド"
 inline constexpr int kGuideOnlineStatus = 64;  // the online status dialog's "操作ガイド"
 
 // Asks the help viewer for the topic with the hourglass cursor up, then sets the arrow as the

@@ -47,7 +47,8 @@ struct HelpWindow::Hooks {
     auto* hw = static_cast<HelpWindow*>(self);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const gchar* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const gchar* requested =
+        webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string uri = requested ? requested : "";
     const bool window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
     if (hw->InFolder(uri)) {
@@ -74,8 +75,7 @@ struct HelpWindow::Hooks {
   static void Title(WebKitWebView* view, GParamSpec*, gpointer self) {
     auto* hw = static_cast<HelpWindow*>(self);
     const gchar* title = webkit_web_view_get_title(view);
-    gtk_window_set_title(GTK_WINDOW(hw->window_),
-                         title && *title ? title : hw->book_.c_str());
+    gtk_window_set_title(GTK_WINDOW(hw->window_), title && *title ? title : hw->book_.c_str());
   }
   static void Loaded(WebKitWebView*, WebKitLoadEvent, gpointer self) {
     static_cast<HelpWindow*>(self)->UpdateButtons();
@@ -109,16 +109,20 @@ void HelpWindow::ShowTopic(const std::string& help_file, int context) {
   const std::string page = folder_ + "/" + std::to_string(context) + ".html";
   if (!g_file_test(folder_.c_str(), G_FILE_TEST_IS_DIR)) {
     Report("ガイドブックが見つかりません",
-           "<p>「" + book + "」のページを入れたフォルダーが見つかりませんでした。</p>"
-           "<p class=place>" + folder + "</p>"
-           "<p>このフォルダーがプログラムのフォルダーにあるか、名前が変わっていないか確かめて"
-           "ください。プログラムを入れ直すと、ガイドブックも元に戻ります。</p>");
+           "<p>「" + book +
+               "」のページを入れたフォルダーが見つかりませんでした。</p>"
+               "<p class=place>" +
+               folder +
+               "</p>"
+               "<p>このフォルダーがプログラムのフォルダーにあるか、名前が変わっていないか確かめて"
+               "ください。プログラムを入れ直すと、ガイドブックも元に戻ります。</p>");
   } else if (!g_file_test(page.c_str(), G_FILE_TEST_IS_REGULAR)) {
     const std::string n = std::to_string(context);
     Report("トピックが見つかりません",
-           "<p>「" + book + "」に、番号 " + n + " のトピックはありません。</p>"
-           "<p>ガイドブックのフォルダーに、このトピックのページ「" + n +
-           ".html」が見つかりませんでした。</p><p class=place>" + folder + "</p>");
+           "<p>「" + book + "」に、番号 " + n +
+               " のトピックはありません。</p>"
+               "<p>ガイドブックのフォルダーに、このトピックのページ「" +
+               n + ".html」が見つかりませんでした。</p><p class=place>" + folder + "</p>");
   } else {
     gchar* uri = g_filename_to_uri(page.c_str(), nullptr, nullptr);
     if (uri) webkit_web_view_load_uri(view_, uri);
@@ -147,9 +151,9 @@ void HelpWindow::Open() {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   webkit_settings_set_enable_dns_prefetching(settings, FALSE);
   G_GNUC_END_IGNORE_DEPRECATIONS
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings",
-                                       settings, "default-content-security-policy", kPolicy,
-                                       nullptr));
+  view_ =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings",
+                                   settings, "default-content-security-policy", kPolicy, nullptr));
   g_object_unref(settings);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&Hooks::Decide), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(&Hooks::Title), this);

@@ -1,11 +1,12 @@
 // The guide book: opened at a topic from the program with the hourglass and then the arrow as
 // the application's cursor, where a help file's pages are, and the pages Mirabo ships.
+#include "browser/help/guide.h"
+
 #include <filesystem>
 #include <regex>
 #include <set>
 
 #include "browser/OnlStatForm.h"
-#include "browser/help/guide.h"
 #include "platform/help_book.h"
 #include "tests/unit/program_fixture.h"
 
@@ -50,7 +51,8 @@ TEST(HelpBookTest, AHelpFileIsAFolderOfPagesNamedByContextNumber) {
     int context;
     std::string folder, page;
   } cases[] = {
-      {"Mirabo公式ガイドブック.hlp", 64, "Mirabo公式ガイドブック", "Mirabo公式ガイドブック/64.html"},
+      {"Mirabo公式ガイドブック.hlp", 64, "Mirabo公式ガイドブック",
+       "Mirabo公式ガイドブック/64.html"},
       {"help/Book.HLP", 1, "help/Book", "help/Book/1.html"},  // any case, in a folder
       {"Book", 63, "Book", "Book/63.html"},                   // no ending: the name itself
       {".hlp", 2, ".hlp", ".hlp/2.html"},                     // an ending alone is a name
