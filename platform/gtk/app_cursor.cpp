@@ -21,6 +21,14 @@ GdkCursor* NewCursor(GdkDisplay* display, ui::Cursor cursor) {
   return nullptr;
 }
 
+bool IsPageWindow(GdkWindow* window) {
+  gpointer owner = nullptr;
+  gdk_window_get_user_data(window, &owner);
+  return owner && GTK_IS_WIDGET(owner) &&
+         (WEBKIT_IS_WEB_VIEW(owner) ||
+          gtk_widget_get_ancestor(GTK_WIDGET(owner), WEBKIT_TYPE_WEB_VIEW));
+}
+
 struct ApplicationCursor::Hooks {
   // A widget was mapped: its windows exist now, and those of a window that appeared after the
   // cursor was set get it too. (The hook runs after the widget's own map handler.)
@@ -80,14 +88,8 @@ void ApplicationCursor::Set(ui::Cursor cursor, const std::vector<GtkWidget*>& to
 }
 
 void ApplicationCursor::Cover(GdkWindow* window) {
-  if (!window) return;
-  gpointer owner = nullptr;
-  gdk_window_get_user_data(window, &owner);
   // A page shows its own cursors, in this window and any inside it.
-  if (owner && GTK_IS_WIDGET(owner) &&
-      (WEBKIT_IS_WEB_VIEW(owner) ||
-       gtk_widget_get_ancestor(GTK_WIDGET(owner), WEBKIT_TYPE_WEB_VIEW)))
-    return;
+  if (!window || IsPageWindow(window)) return;
   if (held_.find(window) == held_.end()) {
     Held held;
     held.own = gdk_window_get_cursor(window);

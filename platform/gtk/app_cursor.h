@@ -19,6 +19,9 @@ namespace platform::gtk {
 // leaves a window the cursor of what is below it.
 GdkCursor* NewCursor(GdkDisplay* display, ui::Cursor cursor);
 
+// Whether a window is a web view's (or inside one): its page shows cursors of its own.
+bool IsPageWindow(GdkWindow* window);
+
 // Holds the application's cursor over the program's windows. While it is anything but Default,
 // every GDK window of the program's top-level windows shows it, however the widgets set their
 // own meanwhile (a control's hand, an entry's text cursor) and whenever a window appears later.

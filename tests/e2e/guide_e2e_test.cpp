@@ -14,6 +14,7 @@
 
 #include "browser/OnlStatForm.h"
 #include "browser/help/guide.h"
+#include "platform/gtk/app_cursor.h"
 #include "platform/gtk/help_window.h"
 #include "tests/e2e/mirabo_harness.h"
 
@@ -59,12 +60,7 @@ GdkCursor* ShownCursor(GdkWindow* window) {
 
 // The windows of a top-level window that show a cursor of the program's, a page's excepted.
 void ControlWindows(GdkWindow* window, std::vector<GdkWindow*>& out) {
-  gpointer owner = nullptr;
-  gdk_window_get_user_data(window, &owner);
-  if (owner && GTK_IS_WIDGET(owner) &&
-      (WEBKIT_IS_WEB_VIEW(owner) ||
-       gtk_widget_get_ancestor(GTK_WIDGET(owner), WEBKIT_TYPE_WEB_VIEW)))
-    return;
+  if (platform::gtk::IsPageWindow(window)) return;
   out.push_back(window);
   for (GList* child = gdk_window_peek_children(window); child; child = child->next)
     ControlWindows(GDK_WINDOW(child->data), out);
