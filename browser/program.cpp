@@ -26,6 +26,8 @@ Program::Program(platform::Platform p, text::Hosts h)
 }
 
 Program::~Program() {
+  // The help viewer's window goes with the program that asked for it.
+  if (platform.help) platform.help->Quit();
   // The main window's timers and browsers go before the forms they reach.
   PowerOff.reset();
   OnlStat.reset();

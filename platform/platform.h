@@ -20,6 +20,7 @@ struct Platform {
   SingleInstance* single_instance = nullptr;  // for programs that run once at a time
   Power* power = nullptr;                     // for programs that switch the computer off
   IdleMonitor* idle = nullptr;                // the desktop's idle time; null: none known
+  HelpViewer* help = nullptr;                 // the guide book's viewer; null: no help shown
 };
 
 }  // namespace platform

@@ -81,6 +81,21 @@ class Shell {
   virtual bool Open(const std::string& target, const std::string& parameters) = 0;
 };
 
+// The help viewer: shows a topic of a help file, by the topic's context number, in a window of
+// its own that lives on its own (platform/help_book.h says where a help file's pages are). The
+// help file is a file name (text::FileName, as text::LocalPath makes it from the application's
+// help file name); a name without a folder is in the current folder. Whether the file and the
+// topic exist is not the caller's concern: the viewer reports a missing one in its window, and
+// the program goes on.
+class HelpViewer {
+ public:
+  virtual ~HelpViewer() = default;
+  // Shows the topic; while the viewer's window is open, it comes forward at the new topic.
+  virtual void ShowTopic(const std::string& help_file, int context) = 0;
+  // The program that asked has ended: the viewer's window closes.
+  virtual void Quit() = 0;
+};
+
 // A named marker that one process at a time holds while it runs. The system frees it when the
 // holder ends, however it ends, so a crash never keeps the next start out.
 class SingleInstance {

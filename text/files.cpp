@@ -63,19 +63,19 @@ std::string TempNameFor(const std::string& path, unsigned attempt) {
          std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt) + ".tmp";
 }
 
-bool EndsWithExe(std::string_view path) {
-  if (path.size() < 4) return false;
-  std::string_view tail = path.substr(path.size() - 4);
-  static constexpr char kExe[] = ".exe";
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kExe[i]) return false;
+}  // namespace
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  std::string_view tail = name.substr(name.size() - ending.size());
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    char a = tail[i], b = ending[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
   }
   return true;
 }
-
-}  // namespace
 
 std::optional<std::string> ReadHead(const FileName& path, std::size_t max_bytes) {
   std::optional<std::string> bytes = ReadUpTo(path, max_bytes);
@@ -121,7 +121,7 @@ FileName LocalPath(std::string_view stored, const FileName& folder) {
   FileName local = ToUtf8(stored);
   std::replace(local.begin(), local.end(), '\\', '/');
   if (!folder.empty()) local = folder + "/" + local;
-  if (EndsWithExe(local) && !Exists(local)) {
+  if (EndsWithIgnoringCase(local, ".exe") && !Exists(local)) {
     std::string bare = local.substr(0, local.size() - 4);
     if (!bare.empty() && bare.back() != '/' && Exists(bare)) return bare;
   }

@@ -38,6 +38,10 @@ bool Exists(const FileName& path);
 // Deletes the file; false when it could not be deleted (or was not there).
 bool Remove(const FileName& path);
 
+// Whether a name ends with an ending, ASCII letters in either case (".exe", ".hlp"), as the
+// original's file system compared names.
+bool EndsWithIgnoringCase(std::string_view name, std::string_view ending);
+
 // A stored path as the file name it stands for. The text becomes UTF-8 character by character
 // before anything else is read from it, so a Shift-JIS character whose second byte is 0x5C
 // ("ソ", "表", "能") stays whole; then each backslash becomes a folder separator, and "X.exe"

@@ -4,9 +4,10 @@
 #   tools/program-folder.sh FOLDER PORT BUILD [MEMBER]
 #
 # It gets the add-ins Mirabo ships (the default icon, and the template editor Quillet when the
-# build folder BUILD holds it), a Hosts.txt whose every host role is 127.0.0.1:PORT (CR LF, as
-# the Windows program writes its files) and, with MEMBER, the your.id of a member who has
-# started before (an existing one is kept).
+# build folder BUILD holds it), the guide book (its folder of pages, replacing an older copy),
+# a Hosts.txt whose every host role is 127.0.0.1:PORT (CR LF, as the Windows program writes its
+# files) and, with MEMBER, the your.id of a member who has started before (an existing one is
+# kept).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -ge 3 ] || { echo "usage: $0 FOLDER PORT BUILD [MEMBER]" >&2; exit 2; }
@@ -14,6 +15,8 @@ folder=$1 port=$2 build=$3 member=${4:-}
 
 mkdir -p "$folder"
 cp -r "$root/assets/AddIn" "$folder/"
+rm -rf "$folder/Mirabo公式ガイドブック"
+cp -r "$root/assets/Mirabo公式ガイドブック" "$folder/"
 if [ -x "$build/template-editor/Quillet" ]; then
   cp "$build/template-editor/Quillet" "$folder/AddIn/006Quillet/Quillet"
 fi

@@ -15,6 +15,11 @@ bool Application::DispatchKey(const KeyMessage& key) {
   return false;
 }
 
+void Application::SetCursor(Cursor cursor) {
+  cursor_ = cursor;
+  if (renderer_) renderer_->ApplicationCursorChanged(cursor);
+}
+
 void Application::Run() {
   if (main_form_) main_form_->Show();
   if (!terminated_) scheduler_.Run();

@@ -28,6 +28,9 @@ class Renderer {
   virtual void Popup(Menu& menu) = 0;
   // How many pixels wide a line of text (Shift-JIS) is drawn in a font.
   virtual int TextWidth(const Font& font, const std::string& text) = 0;
+  // The application's cursor changed (Application::SetCursor): shown at once over all of the
+  // program's windows.
+  virtual void ApplicationCursorChanged(Cursor cursor) = 0;
 };
 
 class Application {
@@ -43,6 +46,12 @@ class Application {
 
   std::string title;
   std::string help_file;
+
+  // The application-wide cursor (the screen's cursor of the form library). Default: every
+  // control shows its own. Any other cursor shows over all of the program's windows, also over
+  // controls with a cursor of their own, until it is set again.
+  Cursor cursor() const { return cursor_; }
+  void SetCursor(Cursor cursor);
 
   // The application-wide key hook: sees every key-down of the program's windows before it is
   // dispatched; returning true swallows the key.
@@ -65,6 +74,7 @@ class Application {
   Renderer* renderer_;
   Form* main_form_ = nullptr;
   bool terminated_ = false;
+  Cursor cursor_ = Cursor::Default;
 };
 
 }  // namespace ui

@@ -33,7 +33,9 @@ struct Font {
   bool operator==(const Font&) const = default;
 };
 
-enum class Cursor { Default, HandPoint };
+// Default: a control's own cursor is the one its kind shows; as the application's cursor, each
+// control shows its own.
+enum class Cursor { Default, Arrow, HourGlass, HandPoint };
 
 // Key codes are the Windows virtual-key numbers, which stored shortcuts and the key table use.
 namespace key {

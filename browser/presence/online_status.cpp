@@ -5,6 +5,7 @@
 
 #include "browser/MainForm.h"
 #include "browser/OnlStatForm.h"
+#include "browser/help/guide.h"
 #include "browser/presence/status_file.h"
 #include "browser/program.h"
 #include "text/files.h"
@@ -300,9 +301,7 @@ void TOnlStat::Button1Click() {
   main.NST_2[i]->SetCaption(EditStatus->text());
 }
 
-void TOnlStat::Button2Click() {
-  // Opens the guide book at topic 64 once the guide book is part of the program.
-}
+void TOnlStat::Button2Click() { OpenGuide(prog_, kGuideOnlineStatus); }
 
 void TOnlStat::cbAutoShutdownClick() { AutoShutdown = cbAutoShutdown->checked(); }
 

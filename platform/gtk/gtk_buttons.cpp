@@ -2,6 +2,7 @@
 // boxes, labels.
 #include <string>
 
+#include "platform/gtk/app_cursor.h"
 #include "platform/gtk/gtk_peers.h"
 #include "platform/gtk/pictures.h"
 
@@ -87,9 +88,7 @@ class ImagePeer : public Peer {
     });
   }
   void SetCursorOn(GdkWindow* win) {
-    GdkCursor* cursor = nullptr;
-    if (c_.cursor() == ui::Cursor::HandPoint)
-      cursor = gdk_cursor_new_from_name(gdk_window_get_display(win), "pointer");
+    GdkCursor* cursor = NewCursor(gdk_window_get_display(win), c_.cursor());
     gdk_window_set_cursor(win, cursor);
     if (cursor) g_object_unref(cursor);
   }

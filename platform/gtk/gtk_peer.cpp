@@ -1,6 +1,7 @@
 // The base of every control's peer, and the fixed container every container of the model is.
 #include <algorithm>
 
+#include "platform/gtk/app_cursor.h"
 #include "platform/gtk/gtk_peers.h"
 
 // --- a fixed container that asks for no minimum size ------------------------------------------
@@ -183,9 +184,7 @@ void Peer::ApplyCursor() {
     return;
   }
   GdkWindow* win = gtk_widget_get_window(w);
-  GdkCursor* cursor = nullptr;
-  if (c_.cursor() == ui::Cursor::HandPoint)
-    cursor = gdk_cursor_new_from_name(gdk_window_get_display(win), "pointer");
+  GdkCursor* cursor = NewCursor(gdk_window_get_display(win), c_.cursor());
   gdk_window_set_cursor(win, cursor);
   if (cursor) g_object_unref(cursor);
 }

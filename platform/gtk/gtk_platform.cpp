@@ -30,12 +30,14 @@ RealPlatform::RealPlatform(int* argc, char*** argv, GivenServices services,
                            const std::string& data_folder)
     : started_(argc, argv),
       services_(services),
+      help_(std::make_unique<HelpWindow>(services_.shell)),
       browsers_(std::make_unique<WebKitBrowserFactory>(data_folder)),
       renderer_(std::make_unique<GtkRenderer>()),
       platform_{scheduler_,      clock_,   dialogs_,       *browsers_,
                 services_.shell, pointer_, renderer_.get()} {
   platform_.power = &services_.power;
   platform_.idle = &idle_;
+  platform_.help = help_.get();
 }
 
 RealPlatform::~RealPlatform() = default;

@@ -1,7 +1,8 @@
 // The real platform: GTK and WebKitGTK on the desktop. A program's main() makes one (through
 // RunProgram) with the desktop's shell and logind's power service, and hands platform() to the
 // program; end-to-end tests make one with services of their own that only record what they are
-// asked: nothing the program opens reaches the desktop and nothing is ever switched off.
+// asked: nothing the program opens reaches the desktop (the help viewer's links out included) and
+// nothing is ever switched off.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "platform/gtk/gtk_renderer.h"
 #include "platform/gtk/gtk_services.h"
+#include "platform/gtk/help_window.h"
 #include "platform/gtk/idle_monitor.h"
 #include "platform/platform.h"
 
@@ -57,6 +59,7 @@ class RealPlatform {
   platform::Power& power() { return services_.power; }
   WebKitBrowserFactory& browsers() { return *browsers_; }
   GtkRenderer& renderer() { return *renderer_; }
+  HelpWindow& help() { return *help_; }
 
  private:
   RealPlatform(int* argc, char*** argv, GivenServices services, const std::string& data_folder);
@@ -71,6 +74,7 @@ class RealPlatform {
   GdkPointer pointer_;
   DesktopIdleMonitor idle_;  // the session bus's, asked only when the sleep watch needs it
   GivenServices services_;
+  std::unique_ptr<HelpWindow> help_;  // hands its links out to the given shell
   std::unique_ptr<WebKitBrowserFactory> browsers_;
   std::unique_ptr<GtkRenderer> renderer_;
   platform::Platform platform_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gtk/app_cursor.h"
 #include "platform/gtk/gtk_peers.h"
 
 namespace platform::gtk {
@@ -9,7 +10,12 @@ namespace platform::gtk {
 // The peers of each family are in their own files (gtk_peers.h names them); the renderer makes
 // them, keeps the menu shells and the forms, and answers what tests and tools ask of a control.
 
-GtkRenderer::GtkRenderer() {
+GtkRenderer::GtkRenderer()
+    : app_cursor_(std::make_unique<ApplicationCursor>([this](GtkWidget* top) {
+        for (ui::Form* f : forms_)
+          if (WidgetOf(*f) == top) return true;
+        return false;
+      })) {
   css_ = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css_, kRendererCss, -1, nullptr);
   if (GdkScreen* screen = gdk_screen_get_default())
@@ -92,6 +98,12 @@ std::unique_ptr<ui::ControlPeer> GtkRenderer::CreatePeer(ui::Control& c) {
 }
 
 void GtkRenderer::FormCreated(ui::Form& form) { forms_.push_back(&form); }
+
+void GtkRenderer::ApplicationCursorChanged(ui::Cursor cursor) {
+  std::vector<GtkWidget*> windows;
+  for (ui::Form* f : forms_) windows.push_back(WidgetOf(*f));
+  app_cursor_->Set(cursor, windows);
+}
 
 void GtkRenderer::FormDestroyed(ui::Form& form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), &form), forms_.end());

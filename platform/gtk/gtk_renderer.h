@@ -32,6 +32,8 @@ typedef struct _GtkCssProvider GtkCssProvider;
 
 namespace platform::gtk {
 
+class ApplicationCursor;
+
 class GtkRenderer : public ui::Renderer {
  public:
   GtkRenderer();  // gtk_init must have run; the renderer outlives the forms it draws
@@ -44,6 +46,8 @@ class GtkRenderer : public ui::Renderer {
   // Pops the menu up at the pointer, over the form that owns it.
   void Popup(ui::Menu& menu) override;
   int TextWidth(const ui::Font& font, const std::string& text) override;
+  // Over every window of the forms, but for the pages of web views (ApplicationCursor).
+  void ApplicationCursorChanged(ui::Cursor cursor) override;
 
   // The widget that shows a control, for tests and tools: the window of a form, the text view
   // of a memo, the engine's widget of a browser, the frame of a group box, the notebook of a
@@ -85,6 +89,7 @@ class GtkRenderer : public ui::Renderer {
   std::map<ui::MenuItem*, GtkWidget*> roots_;  // root item -> its menu shell (ref held)
   std::map<ui::Menu*, GtkWidget*> popups_;     // popup menu -> its GtkMenu (ref held)
   std::vector<ui::Form*> forms_;               // forms with a window
+  std::unique_ptr<ApplicationCursor> app_cursor_;
 };
 
 }  // namespace platform::gtk

@@ -324,6 +324,25 @@ class Power : public platform::Power {
   bool accept = true;  // false: the system refuses
 };
 
+// Records every topic the program asks to be shown; shows nothing.
+class HelpViewer : public platform::HelpViewer {
+ public:
+  struct Request {
+    std::string file;  // the help file, as asked (a file name)
+    int context = 0;
+    bool operator==(const Request&) const = default;
+  };
+  void ShowTopic(const std::string& help_file, int context) override {
+    shown.push_back({help_file, context});
+    if (during) during();
+  }
+  void Quit() override { ++quits; }
+  std::vector<Request> shown;
+  // Runs while the viewer is being asked.
+  std::function<void()> during;
+  int quits = 0;
+};
+
 // Everything together, as a test builds it.
 struct Platform {
   Scheduler scheduler;
@@ -335,11 +354,13 @@ struct Platform {
   SingleInstance single_instance;
   Power power;
   IdleMonitor idle;
+  HelpViewer help;
   platform::Platform get() {
     platform::Platform p{scheduler, clock, dialogs, browsers, shell, pointer};
     p.single_instance = &single_instance;
     p.power = &power;
     p.idle = &idle;
+    p.help = &help;
     return p;
   }
 };
