@@ -72,13 +72,15 @@ real_hosts="$work/real-hosts"
 printf '%s\r\n' "SITE = www.hobnest.jp" "HOMEPAGE = hp.hobnest.jp" "APP = app.hobnest.jp" \
   "BOARD = bbs.hobnest.jp" "UPDATE = www.mirabo-soft.jp" "SUPPORT = mirabo" >"$real_hosts"
 
-# has_shipped_files FOLDER: the add-ins' files as shipped, and Quillet as a link to the installed
-# one.
+# has_shipped_files FOLDER: the add-ins' and the guide book's files as shipped, and Quillet as a
+# link to the installed one.
 has_shipped_files() {
-  local f=$1 file
-  while IFS= read -r -d '' file; do
-    cmp -s "$root/assets/AddIn/$file" "$f/AddIn/$file" || { echo "  AddIn/$file differs" >&2; return 1; }
-  done < <(cd "$root/assets/AddIn" && find . -type f -printf '%P\0')
+  local f=$1 dir file
+  for dir in AddIn "Mirabo公式ガイドブック"; do
+    while IFS= read -r -d '' file; do
+      cmp -s "$root/assets/$dir/$file" "$f/$dir/$file" || { echo "  $dir/$file differs" >&2; return 1; }
+    done < <(cd "$root/assets/$dir" && find . -type f -printf '%P\0')
+  done
   [ -L "$f/AddIn/006Quillet/Quillet" ] &&
     [ "$(readlink "$f/AddIn/006Quillet/Quillet")" = "$(readlink -f "$quillet")" ] &&
     [ -x "$f/AddIn/006Quillet/Quillet" ] || { echo "  AddIn/006Quillet/Quillet is no link to $quillet" >&2; return 1; }
@@ -180,7 +182,8 @@ check "--prepare names the folder" test "$said" = "$fresh/mirabo"
 check "a new program folder is the member's alone" test "$(mode_of "$fresh/mirabo")" = 700
 check "a new program folder names the real site's hosts" cmp -s "$real_hosts" "$fresh/mirabo/Hosts.txt"
 check "a new program folder gets the add-ins" has_shipped_files "$fresh/mirabo"
-check "a new program folder holds nothing else" test "$(cd "$fresh/mirabo" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')" = \
+# (The guide book's pages are compared one by one above.)
+check "a new program folder holds nothing else" test "$(cd "$fresh/mirabo" && find . -mindepth 1 ! -path './Mirabo公式ガイドブック*' | LC_ALL=C sort | tr '\n' ' ')" = \
   "./AddIn ./AddIn/006Quillet ./AddIn/006Quillet/Quillet ./AddIn/006Quillet/addin.txt ./AddIn/006Quillet/quillet.ico ./AddIn/default.ico ./Hosts.txt "
 
 # --- an existing Windows program folder, named by the option and by the variable ---
@@ -203,7 +206,7 @@ for how in option variable; do
     check "a Windows folder by $how is prepared" env MIRABO_FOLDER="$win" "$launcher" --prepare
   fi >/dev/null
   check "a Windows folder by $how keeps its files" \
-    cmp -s "$work/before.txt" <(cd "$win" && find . -type f ! -name Hosts.txt ! -name quillet.ico -exec md5sum {} + | sort)
+    cmp -s "$work/before.txt" <(cd "$win" && find . -type f ! -name Hosts.txt ! -name quillet.ico ! -path './Mirabo公式ガイドブック/*' -exec md5sum {} + | sort)
   check "a Windows folder by $how keeps its mode" test "$(mode_of "$win")" = 755
   check "a Windows folder by $how gets the real site's hosts" cmp -s "$real_hosts" "$win/Hosts.txt"
   check "a Windows folder by $how gets Quillet beside Quillet.exe" \
