@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/browser_engine.h"
+#include "platform/http.h"
 #include "platform/services.h"
 #include "ui/application.h"
 #include "ui/scheduler.h"
@@ -20,6 +21,7 @@ struct Platform {
   SingleInstance* single_instance = nullptr;  // for programs that run once at a time
   Power* power = nullptr;                     // for programs that switch the computer off
   IdleMonitor* idle = nullptr;                // the desktop's idle time; null: none known
+  Http* http = nullptr;                       // fetches over HTTP; null: no network at all
 };
 
 }  // namespace platform

@@ -15,6 +15,8 @@ packages=(
   # Metafile pictures, drawn by helper programs: WMF through GdkPixbuf's metafile loader (which
   # needs its fonts) in gdk-pixbuf-thumbnailer, EMF as SVG through emf2svg-conv and librsvg.
   libwmf-0.2-7-gtk fonts-urw-base35 libgdk-pixbuf2.0-bin emf2svg librsvg2-common
+  # HTTP on the GLib loop: the version check and Grabbit.
+  libcurl4-openssl-dev
 )
 
 missing=()

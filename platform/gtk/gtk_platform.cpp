@@ -51,6 +51,7 @@ RealPlatform::RealPlatform(int& argc, char**& argv, ShellKind shell, const std::
 
 RealPlatform::RealPlatform(int* argc, char*** argv, ShellKind shell, const std::string& data_folder)
     : started_(argc, argv),
+      http_([this](std::exception_ptr e) { scheduler_.Escaped(e); }),
       shell_(MakeShell(shell, recording_)),
       power_(MakePower(shell, recording_power_)),
       browsers_(std::make_unique<WebKitBrowserFactory>(data_folder)),
@@ -58,6 +59,7 @@ RealPlatform::RealPlatform(int* argc, char*** argv, ShellKind shell, const std::
       platform_{scheduler_, clock_, dialogs_, *browsers_, *shell_, pointer_, renderer_.get()} {
   platform_.power = power_.get();
   platform_.idle = &idle_;
+  platform_.http = &http_;
 }
 
 RealPlatform::~RealPlatform() = default;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gtk/curl_http.h"
 #include "platform/gtk/gtk_renderer.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/idle_monitor.h"
@@ -71,6 +72,7 @@ class RealPlatform {
   GtkDialogs dialogs_;
   GdkPointer pointer_;
   DesktopIdleMonitor idle_;  // the session bus's, asked only when the sleep watch needs it
+  CurlHttp http_;
   RecordingShell* recording_ = nullptr;  // before shell_, which sets it
   std::unique_ptr<platform::Shell> shell_;
   RecordingPower* recording_power_ = nullptr;  // before power_, which sets it

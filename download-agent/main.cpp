@@ -1,0 +1,17 @@
+// Grabbit's entry: the one place that picks the real backend.
+#include "download-agent/program.h"
+#include "platform/gtk/gtk_platform.h"
+#include "text/hosts.h"
+
+namespace {
+
+void RunGrabbit(platform::gtk::RealPlatform& real) {
+  grabbit::Program program(real.platform(), text::LoadHosts());
+  program.Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::gtk::RunProgram(argc, argv, grabbit::kTitle, RunGrabbit);
+}
