@@ -1,20 +1,26 @@
-// The main window TMain: its control tree, its timers and the handlers of the browser shell.
-// The handlers live beside their subsystems: shell/ (start-up, tab set, browser events, page
-// watcher), member/ (login, generated pages) and presence/ (online status, sleep detection,
-// shut-down).
+// The main window TMain: its control tree, its menus, its timers, and the handlers under their
+// designed names. The window composes the subsystems, each a class that owns its state, gets the
+// controls, timers and services it drives at construction, and is reached through its accessor:
+// the tab set (shell/tab_set.h), the status writer and the sleep watch (presence/), the add-in
+// strip (addins/) and the template keys (templates/). A handler that belongs to a subsystem
+// forwards to it. The handlers that are the window's own live beside their subjects: shell/
+// (start-up, tab commands, browser events, page watcher, settings), member/ (login, generated
+// pages) and presence/ (online status, shut-down).
 #pragma once
 
 #include <array>
 #include <memory>
-#include <set>
 #include <string>
-#include <vector>
 
-#include "browser/presence/desktop_activity.h"
+#include "browser/addins/addin_strip.h"
+#include "browser/presence/sleep_watch.h"
+#include "browser/presence/status_writer.h"
+#include "browser/shell/tab_set.h"
+#include "browser/templates/template_keys.h"
+#include "browser/update/version_check.h"
 #include "platform/document.h"
 #include "platform/services.h"
 #include "platform/web_browser.h"
-#include "text/teikei.h"
 #include "ui/control.h"
 #include "ui/form.h"
 #include "ui/timer.h"
@@ -27,16 +33,25 @@ class Skin;  // the skin object; there is none until a skin is loaded
 // The caption an address gives a program tab that has none yet; empty when it says nothing.
 std::string CaptionFromAddress(const std::string& address);
 
-class TMain : public ui::Form {
+class TMain : public ui::Form, private BrowserEvents {
  public:
-  static constexpr int kPageLimit = 32;
-  static constexpr int kSiteSlot = 0;
-  static constexpr int kHomeSlot = 1;
+  // The tab set's page limit and fixed slots, under the window's names.
+  static constexpr int kPageLimit = TabSet::kPageLimit;
+  static constexpr int kSiteSlot = TabSet::kSiteSlot;
+  static constexpr int kHomeSlot = TabSet::kHomeSlot;
 
   explicit TMain(Program& program);  // builds the window and runs FormCreate
   ~TMain() override;
 
   Program& program() { return prog_; }
+
+  // --- the subsystems ---
+  TabSet& tab_set() { return *tab_set_; }
+  StatusWriter& status_writer() { return *status_writer_; }
+  SleepWatch& sleep_watch() { return *sleep_watch_; }
+  AddInStrip& addin_strip() { return *addin_strip_; }
+  TemplateKeys& template_keys() { return *template_keys_; }
+  VersionCheck& version_check() { return *version_check_; }
 
   // --- controls (the form's own names) ---
   ui::Panel* MainArea;
@@ -52,7 +67,7 @@ class TMain : public ui::Form {
   ui::Button* NaviBack;
   ui::Button* NaviNext;
   ui::GroupBox* TeikeiPanel;
-  std::array<ui::Button*, 6> TeikeiButtons;  // F1 .. F6
+  TemplateKeys::Buttons TeikeiButtons;  // F1 .. F6
   ui::Panel* SizeCtrlPanel;
   ui::Button* Button1;
   ui::Panel* ExPanel;
@@ -70,14 +85,14 @@ class TMain : public ui::Form {
   ui::MenuItem* Exit1;
   ui::MenuItem* Exit2;
   ui::MenuItem* Skin1;
-  ui::MenuItem* Windows1;                // "Windowsを終了する", main menu
-  ui::MenuItem* Windows2;                // its popup twin
-  ui::MenuItem* N13;                     // online status, main menu
-  ui::MenuItem* N14;                     // online status, popup menu
-  ui::MenuItem* N24;                     // "ステータス編集", main menu
-  ui::MenuItem* N15;                     // its popup twin
-  std::array<ui::MenuItem*, 5> NST{};    // NST01 .. NST05: the five statuses, main menu
-  std::array<ui::MenuItem*, 5> NST_2{};  // NST01_2 .. NST05_2: their popup twins
+  ui::MenuItem* Windows1;             // "Windowsを終了する", main menu
+  ui::MenuItem* Windows2;             // its popup twin
+  ui::MenuItem* N13;                  // online status, main menu
+  ui::MenuItem* N14;                  // online status, popup menu
+  ui::MenuItem* N24;                  // "ステータス編集", main menu
+  ui::MenuItem* N15;                  // its popup twin
+  StatusWriter::StatusItems NST{};    // NST01 .. NST05: the five statuses, main menu
+  StatusWriter::StatusItems NST_2{};  // NST01_2 .. NST05_2: their popup twins
   // The view and settings menus; each has its popup twin, named with a trailing 2.
   ui::MenuItem* opBasePanel;
   ui::MenuItem* opLoginPanel;
@@ -97,75 +112,51 @@ class TMain : public ui::Form {
   ui::Timer StatTimer;
   ui::Timer SleepTimer;
 
-  // --- the tab set ---
-  std::array<platform::WebBrowser*, kPageLimit> BrowserSlots{};
-  platform::WebBrowser* RetiredBrowser = nullptr;
-  bool StatusActive = false;  // the status writer's fields, kept on its browser by RemoveTab
-  int StatusSlot = -1;
-  bool WalkRunning = false;  // the walkthrough's fields, likewise
-  bool WalkCollecting = false;
-  int WalkSlot = -1;
+  // --- template texts (templates/) ---
+  void DoLoadTeikeiExecute() { template_keys_->Load(); }
+  bool HandleAppMessage(const ui::KeyMessage& key) { return template_keys_->HandleAppMessage(key); }
+  void F1Click(int tag) { template_keys_->EditorButtonClick(tag); }  // the buttons F1 to F6
 
-  // --- template texts ---
-  text::TeikeiEntries Teikei;
-  void DoLoadTeikeiExecute();
-  // The application-wide key hook: true when the key was handled (it then goes no further).
-  bool HandleAppMessage(const ui::KeyMessage& key);
-  void F1Click(int tag);     // the template buttons F1 to F6
-  void CheckTeikeiMarker();  // run on every page-watcher tick
-  void FitTeikeiButtons();   // the template buttons as wide as their titles
+  // --- the version check (update/) ---
+  void DoVersionCheckExecute() { version_check_->Run(); }
+  void versionCheckTimerTimer() { actions().Find("DoVersionCheck")->Execute(); }
+  // How to get the newest release: the handler of "最新版の取得" in the help menu (N4) and of
+  // its popup twin (N20), which come with the help menu.
+  void N4Click() { version_check_->ShowHowToGet(); }
 
-  // --- the add-in strip ---
-  struct AddInEntry {
-    // What the shell opens, as addin.txt stores it: text::LocalPath gives its file name.
-    std::string Path;
-    std::string Param;  // its parameters
-  };
-  std::vector<AddInEntry> AddInEntries;  // index = the button's tag
-  std::vector<ui::Panel*> AddInButtons;
-  void DoLoadAddInExecute();
-  void AddInClick(int k);
-  // The renderer could not draw an add-in's picture: the button shows the default one instead,
-  // and the status bar names the file (once for each file).
-  void AddInPictureFailed(ui::Image& image);
-  void opAddInClick();
-  void AddInAutoHide();  // run on every page-watcher tick
+  // --- the add-in strip (addins/) ---
+  void DoLoadAddInExecute() { addin_strip_->Load(); }
+  void AddInClick(int k) { addin_strip_->Click(k); }
+  void opAddInClick() { opAddIn->SetChecked(!opAddIn->checked()); }
 
   // --- skins ---
   Skin* CurrentSkin = nullptr;
   int SkinIndex = -1;
-
-  // --- the status writer ---
-  int StatusIndex = 0;     // which of the five texts is posted
-  std::string AvatarCode;  // as it is sent, "11" appended; empty until an answer gave it
-
-  // --- the sleep watch ---
-  platform::Point LastCursorPos{9999, 9999};
-  int NoMouseMinutes = 0;
 
   // --- start-up and shut-down ---
   void InitTimerTimer();
   void FormClose();
   void ExitClick();
 
-  // --- tab set ---
-  int FindBlankWB();
-  int SlotOfBrowser(const platform::WebBrowser* browser) const;
-  int SlotOfSheet(const ui::TabSheet* sheet) const;
-  // caller: the handler name for the allocation messages; browser_failure: the caller's own
-  // message when the browser cannot be created (empty: none), with its caption.
+  // --- tab set (shell/tab_set.h; the commands in shell/tab_commands.cpp) ---
+  int FindBlankWB() { return tab_set_->FindBlankWB(); }
+  int SlotOfBrowser(const platform::WebBrowser* b) const { return tab_set_->SlotOfBrowser(b); }
+  int SlotOfSheet(const ui::TabSheet* sheet) const { return tab_set_->SlotOfSheet(sheet); }
   int OpenTab(const std::string& first_address, bool activate, const std::string& caller,
-              const std::string& browser_failure = {}, const std::string& failure_caption = {});
-  void RemoveTab(int slot);
+              const std::string& browser_failure = {}, const std::string& failure_caption = {}) {
+    return tab_set_->OpenTab(first_address, activate, caller, browser_failure, failure_caption);
+  }
+  void RemoveTab(int slot) { tab_set_->RemoveTab(slot); }
   void DoNewTabExecute();
   void DoDeleteTabExecute();
   void BeforeDoDeleteExecute();
-  void DoTabLockCheckExecute();
+  void DoTabLockCheckExecute() { tab_set_->ToggleLock(); }
   void ScreenTabChange();
   void UpdatePageClose();  // the close button's derived state
-  bool TabLocked() const { return cbTabLock->checked(); }
-  platform::WebBrowser* ActiveBrowser();  // the browser of the active tab, or null
-  std::string MemberHomepage() const;     // the own homepage address
+  bool TabLocked() const { return tab_set_->Locked(); }
+  // The browser of the active tab, or null.
+  platform::WebBrowser* ActiveBrowser() { return tab_set_->ActiveBrowser(); }
+  std::string MemberHomepage() const;  // the own homepage address
   std::string HomepageOf(const std::string& id) const;
 
   // --- browser events ---
@@ -202,17 +193,13 @@ class TMain : public ui::Form {
   // --- online status (presence/) ---
   void N24Click();  // shows the settings dialog
   // NST01Click .. NST05Click: the status menu items, index 0 .. 4.
-  void NSTClick(int index);
-  void StatusWriteBegin(int index);
-  void StatTimerTimer();
-  void ReadAvatarCode(platform::Document* document);
-  // The status tab's browser while status writing is on and the tab is still there; null
-  // otherwise. A browser that replaced it in place (a new window of its page) is it.
-  platform::WebBrowser* StatusBrowser() const;
+  void NSTClick(int index) { status_writer_->Choose(index); }
+  void StatusWriteBegin(int index) { status_writer_->Begin(index); }
+  void StatTimerTimer() { status_writer_->Tick(); }
+  void ReadAvatarCode(platform::Document* document) { status_writer_->ReadAvatarCode(document); }
 
   // --- sleep detection and shut-down (presence/) ---
-  void CursorWatch();  // the page watcher's look at the mouse
-  void SleepTimerTimer();
+  void SleepTimerTimer() { sleep_watch_->Tick(); }
   void Windows1Click();
   void DoShutDownExecute();
 
@@ -220,18 +207,9 @@ class TMain : public ui::Form {
   void BuildControls();
   void BuildMenus();
   void BuildActions();
+  void BuildSubsystems();
   void FormCreate();
-  // Which handlers a browser carries: the two designed browsers have a few; a tab from OpenTab
-  // opens new windows in place; every other browser opens them as new tabs.
-  enum class HandlerSet { SiteDesign, HomeDesign, OpenTab, Full };
-  // Creates a browser on the sheet with the handlers of `set`; null when it cannot be made.
-  platform::WebBrowser* CreateBrowser(ui::TabSheet* sheet, HandlerSet set,
-                                      platform::WebBrowser* related_to = nullptr);
-  void Bind(platform::WebBrowser* browser, HandlerSet set);
-  ui::TabSheet* NewSheet();
-  ui::TabSheet* SheetOf(const platform::WebBrowser* browser) const;
-  void RemoveSlot(int slot);  // RemoveTab's table steps
-  void DestroyTab(int slot_gone, platform::WebBrowser* browser);
+  void Bind(platform::WebBrowser& browser, Set set) override;  // the browser event handlers
   bool IsStatusBrowser(const platform::WebBrowser* browser) const;
   void BringToFront(ui::TabSheet* sheet, const platform::WebBrowser& sender);
   // The message for a browser that could not be created, captioned with the handler's name.
@@ -242,19 +220,16 @@ class TMain : public ui::Form {
   bool ReplaceFixedBrowser(int slot);
 
   Program& prog_;
-  int browser_serial_ = 0;
-  std::set<std::string> told_pictures_;  // add-in pictures the member was told of
-  // The status tab itself was taken out while status writing was on: StatusSlot no longer
-  // designates it (whatever tab moved into that slot is another one).
-  bool status_tab_gone_ = false;
+  // The subsystems; the tab set first, since the others observe it.
+  std::unique_ptr<TabSet> tab_set_;
+  std::unique_ptr<StatusWriter> status_writer_;
+  std::unique_ptr<SleepWatch> sleep_watch_;
+  std::unique_ptr<AddInStrip> addin_strip_;
+  std::unique_ptr<TemplateKeys> template_keys_;
+  std::unique_ptr<VersionCheck> version_check_;
   // The tab of a refused duplicate login: it stays in front until the member picks a tab or acts
   // in it (null when there is none).
   ui::ControlRef<ui::TabSheet> refused_login_sheet_;
-  // Posts the status writer has made without an avatar code since it opened its tab.
-  int posts_without_code_ = 0;
-  // What the sleep watch knows of the desktop beyond the pointer over Mirabo's windows.
-  DesktopActivity activity_;
-  bool told_unseen_ = false;  // the member was told the sleep watch cannot see the desktop
 };
 
 }  // namespace mirabo

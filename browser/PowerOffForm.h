@@ -17,9 +17,9 @@ class TPowerOff : public ui::Form {
 
   ui::Label* Label1;
   ui::Gauge* CGauge1;
-  ui::Timer Timer1;  // 100 ms
+  ui::Timer Timer1;  // one step of the count-down (config.h)
 
-  int CountdownTicks = 0;  // 100 ms ticks since the window was last shown
+  int CountdownTicks = 0;  // steps since the window was last shown
 
   // The count-down's length in ticks: the shut-down minutes, one minute when they are 0 or
   // less (the computer is never switched off at once).

@@ -13,5 +13,8 @@ void RunMirabo(platform::gtk::RealPlatform& real) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return platform::gtk::RunProgram(argc, argv, mirabo::kTitle, RunMirabo);
+  // The member's desktop opens what the program hands it, and logind switches the computer off.
+  platform::gtk::DesktopShell shell;
+  platform::gtk::LogindPower power;
+  return platform::gtk::RunProgram(argc, argv, mirabo::kTitle, {shell, power}, RunMirabo);
 }

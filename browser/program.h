@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "text/hosts.h"
@@ -19,6 +20,9 @@ class TPowerOff;
 
 // The application's title.
 inline constexpr char kTitle[] = "Mirabo";
+
+// The program's icon: the bytes of its icon file, built into the program.
+extern const std::string_view kProgramIcon;
 
 class Program {
  public:

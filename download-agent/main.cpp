@@ -13,5 +13,9 @@ void RunGrabbit(platform::gtk::RealPlatform& real) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return platform::gtk::RunProgram(argc, argv, grabbit::kTitle, RunGrabbit);
+  // Grabbit opens nothing and switches nothing off; the platform is made with the desktop's
+  // services all the same.
+  platform::gtk::DesktopShell shell;
+  platform::gtk::LogindPower power;
+  return platform::gtk::RunProgram(argc, argv, grabbit::kTitle, {shell, power}, RunGrabbit);
 }

@@ -25,7 +25,9 @@ void RunQuillet(platform::gtk::RealPlatform& real, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::gtk::DesktopShell shell;
+  platform::gtk::LogindPower power;
   return platform::gtk::RunProgram(
-      argc, argv, quillet::kTitle,
+      argc, argv, quillet::kTitle, {shell, power},
       [&](platform::gtk::RealPlatform& real) { RunQuillet(real, argc, argv); });
 }

@@ -4,17 +4,21 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libssl-dev libx11-dev libxi-dev libxtst-dev
-  googletest libgtest-dev libbenchmark-dev
+  # GTK's C API, WebKitGTK, the stand-in site's HTTP library with its TLS, and X11 with the
+  # raw pointer motion (XInput 2) and the tests' XTest.
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libssl-dev libx11-dev libxi-dev libxtst-dev
+  libgtest-dev libbenchmark-dev
   # The tests make their own certificates for the sim's HTTPS with the openssl command.
   openssl
   xvfb xauth x11-utils xdotool fonts-ipafont-gothic imagemagick clang-format
   # A Wayland session beside the virtual X display (the display backend test), and a private
   # bus with a mock logind (the power-off test).
   weston dbus-daemon python3-dbusmock
-  # Metafile pictures, drawn by helper programs: WMF through GdkPixbuf's metafile loader (which
-  # needs its fonts) in gdk-pixbuf-thumbnailer, EMF as SVG through emf2svg-conv and librsvg.
-  libwmf-0.2-7-gtk fonts-urw-base35 libgdk-pixbuf2.0-bin emf2svg librsvg2-common
+  # Metafile pictures: WMF through GdkPixbuf's metafile loader (which needs its fonts), EMF as
+  # SVG through the emf2svg-conv helper and GdkPixbuf's SVG loader from librsvg.
+  libwmf-0.2-7-gtk fonts-urw-base35 emf2svg librsvg2-common
+  # The install check validates the desktop entry and the AppStream metadata.
+  desktop-file-utils appstream
   # HTTP on the GLib loop: the version check and Grabbit.
   libcurl4-openssl-dev
 )

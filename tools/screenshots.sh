@@ -16,38 +16,12 @@ else
   cmake --build "$build" -j "$(nproc)" --target Mirabo hobnest-sim
 fi
 
+me=screenshots
 work=$(mktemp -d /tmp/mirabo-shots-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$root/tools/lib/sim-session.sh"
 
-fail() {
-  echo "screenshots: $*" >&2
-  for log in "$work"/*.log; do [ -f "$log" ] && sed 's/^/  /' "$log" | tail -20 >&2; done
-  exit 1
-}
-
-# until SECONDS_LIMIT COMMAND...: runs the command every 0.1 s until it succeeds.
-until_ok() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
-# The stand-in site on a free port, which it prints.
-"$build/hobnest-sim/hobnest-sim" --port 0 >"$work/hobnest-sim.log" 2>&1 &
-pids+=($!)
-until_ok 10 grep -q '^hobnest-sim: http://127.0.0.1:[0-9]*/' "$work/hobnest-sim.log" ||
-  fail "hobnest-sim did not start"
-port=$(sed -n 's|^hobnest-sim: http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/hobnest-sim.log" | head -1)
+# The stand-in site on a free port.
+start_sim "$build"
 
 # The program folder: the add-ins it ships, the hosts, a member who has started before.
 folder="$work/run"

@@ -306,4 +306,7 @@ void TOnlStat::Button2Click() {
 
 void TOnlStat::cbAutoShutdownClick() { AutoShutdown = cbAutoShutdown->checked(); }
 
+// The status menus' "ステータス編集" item shows the dialog.
+void TMain::N24Click() { prog_.OnlStat->Show(); }
+
 }  // namespace mirabo

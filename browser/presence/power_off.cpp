@@ -6,6 +6,7 @@
 #include "browser/OnlStatForm.h"
 #include "browser/PowerOffForm.h"
 #include "browser/program.h"
+#include "config.h"
 #include "text/sjis.h"
 
 namespace mirabo {
@@ -13,7 +14,9 @@ namespace mirabo {
 using namespace text::literals;
 
 TPowerOff::TPowerOff(Program& p)
-    : ui::Form(p.app, "PowerOff"), Timer1(p.platform.scheduler, "Timer1", 100, false), prog_(p) {
+    : ui::Form(p.app, "PowerOff"),
+      Timer1(p.platform.scheduler, "Timer1", config::kPowerOffTimerInterval, false),
+      prog_(p) {
   SetCaption("PowerOff");
   SetBorderStyle(ui::BorderStyle::None);
   SetStayOnTop(true);
@@ -41,7 +44,8 @@ TPowerOff::TPowerOff(Program& p)
 
 long long TPowerOff::CountdownLength() const {
   int minutes = prog_.OnlStat->ShutdownMinutes;
-  return static_cast<long long>(minutes > 0 ? minutes : 1) * 600;
+  constexpr int kTicksPerMinute = 60000 / config::kPowerOffTimerInterval;
+  return static_cast<long long>(minutes > 0 ? minutes : 1) * kTicksPerMinute;
 }
 
 void TPowerOff::FormShow() {

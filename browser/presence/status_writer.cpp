@@ -1,10 +1,9 @@
-// The status writer: the status menus, the status tab, the posts to the member's own guestbook
-// and the avatar code read from the guestbook's answers.
+#include "browser/presence/status_writer.h"
+
 #include <algorithm>
 #include <climits>
 
 #include "browser/LoginForm.h"
-#include "browser/MainForm.h"
 #include "browser/OnlStatForm.h"
 #include "browser/member/form_page.h"
 #include "browser/presence/status_page.h"
@@ -17,12 +16,6 @@ using namespace text::literals;
 
 namespace {
 
-constexpr int kDueNow = 100;  // ms: the next post as soon as the status tab is idle
-// While no avatar code is known, this many posts follow each other at the quick pace; then the
-// writer waits WriteInterval minutes between posts, as it does with a code, so that a site that
-// never answers with a code is not sent ten posts a second.
-constexpr int kQuickPostsWithoutCode = 3;
-
 // WriteInterval minutes as a timer interval. 0 or less leaves the timer without a period;
 // an interval longer than the timer can hold is the longest it can.
 int IntervalMs(int minutes) {
@@ -31,82 +24,99 @@ int IntervalMs(int minutes) {
 
 }  // namespace
 
-platform::WebBrowser* TMain::StatusBrowser() const {
-  if (!StatusActive || status_tab_gone_ || StatusSlot < 0 || StatusSlot >= kPageLimit)
-    return nullptr;
-  return BrowserSlots[StatusSlot];
+StatusWriter::StatusWriter(Program& program, TabSet& tabs, ui::Timer& stat_timer,
+                           const StatusItems& items, ui::Action& delete_tab)
+    : prog_(program), tabs_(tabs), timer_(stat_timer), items_(items), delete_tab_(delete_tab) {
+  tabs_.AddObserver(*this);
 }
 
-void TMain::N24Click() { prog_.OnlStat->Show(); }
+StatusWriter::~StatusWriter() { tabs_.RemoveObserver(*this); }
 
-void TMain::NSTClick(int index) {
+void StatusWriter::SlotRemoved(int slot) {
+  // Only the removal of the status tab itself loses it; one to its left moves it down.
+  if (active_) slot_.SlotRemoved(slot);
+}
+
+platform::WebBrowser* StatusWriter::Browser() const {
+  const int slot = slot_.index();
+  if (!active_ || slot_.lost() || slot < 0 || slot >= TabSet::kPageLimit) return nullptr;
+  return tabs_.slots()[slot];
+}
+
+void StatusWriter::Choose(int index) {
   constexpr int kSleep = TOnlStat::kSleepStatus;
   // Twins share their marks: the popup copies follow.
-  const bool now = !NST[index]->checked();
-  for (int i = 0; i < static_cast<int>(NST.size()); ++i) NST[i]->SetChecked(i == index && now);
-  if (index != kSleep) NST[kSleep]->SetEnabled(false);
+  const bool now = !items_[index]->checked();
+  for (int i = 0; i < kStatuses; ++i) items_[i]->SetChecked(i == index && now);
+  if (index != kSleep) items_[kSleep]->SetEnabled(false);
   if (now) {
-    StatusWriteBegin(index);
+    Begin(index);
     return;
   }
   // The chosen status clicked again: writing off, and its tab closes if it is still there.
-  platform::WebBrowser* status = StatusBrowser();
-  StatusActive = false;
-  StatTimer.SetEnabled(false);
+  platform::WebBrowser* status = Browser();
+  active_ = false;
+  timer_.SetEnabled(false);
   if (status) {
-    if (ui::TabSheet* sheet = SheetOf(status)) ScreenTab->SetActivePage(sheet);
-    actions().Find("DoDeleteTab")->Execute();
+    tabs_.Activate(*status);
+    delete_tab_.Execute();
   }
-  if (index == kSleep) NST[kSleep]->SetEnabled(false);
+  if (index == kSleep) items_[kSleep]->SetEnabled(false);
 }
 
-void TMain::StatusWriteBegin(int index) {
-  StatTimer.SetInterval(kDueNow);
-  StatusIndex = index;
-  if (StatusBrowser()) return;  // the running writer takes the new status at its next tick
-  int slot = FindBlankWB();
+void StatusWriter::ChooseAsleep() {
+  constexpr int kSleep = TOnlStat::kSleepStatus;
+  for (int i = 0; i < kStatuses; ++i) items_[i]->SetChecked(i == kSleep);
+  items_[kSleep]->SetEnabled(true);
+  Begin(kSleep);
+}
+
+void StatusWriter::Begin(int index) {
+  timer_.SetInterval(config::kStatusPostDue);
+  index_ = index;
+  if (Browser()) return;  // the running writer takes the new status at its next tick
+  int slot = tabs_.FindBlankWB();
   if (slot < 0) {
-    StatTimer.SetEnabled(false);
+    timer_.SetEnabled(false);
     return;
   }
-  StatusActive = true;
-  StatusSlot = slot;
-  status_tab_gone_ = false;
+  active_ = true;
+  slot_.Set(slot);
   posts_without_code_ = 0;
-  if (OpenTab("about:blank", true, "StatusWriteBegin",
-              "致命的エラーが発生しました。直ちにソフトウェアを終了させてください。"_sj,
-              "メモリ確保エラー::StatusWriteBegin"_sj) < 0)
+  if (tabs_.OpenTab("about:blank", true, "StatusWriteBegin",
+                    "致命的エラーが発生しました。直ちにソフトウェアを終了させてください。"_sj,
+                    "メモリ確保エラー::StatusWriteBegin"_sj) < 0)
     return;
-  StatTimer.SetEnabled(true);
+  timer_.SetEnabled(true);
 }
 
-void TMain::StatTimerTimer() {
-  platform::WebBrowser* b = StatusBrowser();
+void StatusWriter::Tick() {
+  platform::WebBrowser* b = Browser();
   if (!b) {
-    StatTimer.SetEnabled(false);
+    timer_.SetEnabled(false);
     return;
   }
   if (b->tag() == 1) return;  // the previous page is still on its way
   TOnlStat& settings = *prog_.OnlStat;
-  const bool quick = AvatarCode.empty() && ++posts_without_code_ < kQuickPostsWithoutCode;
-  StatTimer.SetInterval(quick ? kDueNow : IntervalMs(settings.WriteInterval));
+  const bool quick = avatar_code_.empty() && ++posts_without_code_ < config::kQuickPostsWithoutCode;
+  timer_.SetInterval(quick ? config::kStatusPostDue : IntervalMs(settings.WriteInterval));
   const std::string action = text::Hosts::Url(prog_.hosts.app, "/logs/logs_insert_e.jsp");
   const std::string page =
-      StatusPage(action, prog_.Login->UserID->text(), settings.StatusText(StatusIndex), AvatarCode);
+      StatusPage(action, prog_.Login->UserID->text(), settings.StatusText(index_), avatar_code_);
   // The in-place write: over whatever the tab shows, normally the answer to the last post.
   b->Refresh();
   WriteFormPage(*b, page, action);
   b->SetTag(1);
 }
 
-void TMain::ReadAvatarCode(platform::Document* document) {
+void StatusWriter::ReadAvatarCode(platform::Document* document) {
   if (!document) return;
   const std::size_t count = document->ElementCount();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string outer = document->OuterHtml(i);
-    if (RefusesPost(outer)) StatTimer.SetEnabled(false);
+    if (RefusesPost(outer)) timer_.SetEnabled(false);
     // Every element is read: a later code replaces an earlier one.
-    if (std::optional<std::string> code = AvatarCodeIn(outer)) AvatarCode = *code;
+    if (std::optional<std::string> code = AvatarCodeIn(outer)) avatar_code_ = *code;
   }
 }
 

@@ -1,12 +1,16 @@
 // The main window: its control tree, menus and actions, its creation, the start-up tick and the
 // orderly close.
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
+#include "browser/AboutForm.h"
 #include "browser/LoginForm.h"
 #include "browser/MainForm.h"
 #include "browser/OnlStatForm.h"
 #include "browser/member/saved_id.h"
 #include "browser/program.h"
+#include "config.h"
 #include "text/sjis.h"
 
 namespace mirabo {
@@ -26,22 +30,26 @@ TMain::TMain(Program& p)
       // The page watcher waits for the start-up tick, which switches it on: its checks reach
       // the forms made after this one and the member's ID. A box shown while the window is
       // being created runs a nested loop, in which a running watcher would tick.
-      IdleTimer(p.platform.scheduler, "IdleTimer", 60, false),
-      versionCheckTimer(p.platform.scheduler, "versionCheckTimer", 6000000, true),
-      IconActionTimer(p.platform.scheduler, "IconActionTimer", 5, false),
-      WalkTimer(p.platform.scheduler, "WalkTimer", 2000, false),
-      StatTimer(p.platform.scheduler, "StatTimer", 2000, false),
-      SleepTimer(p.platform.scheduler, "SleepTimer", 60000, false),
-      prog_(p),
-      activity_(p.platform.pointer, p.platform.idle, p.platform.clock) {
+      IdleTimer(p.platform.scheduler, "IdleTimer", config::kIdleTimerInterval, false),
+      versionCheckTimer(p.platform.scheduler, "versionCheckTimer",
+                        config::kVersionCheckTimerInterval, true),
+      IconActionTimer(p.platform.scheduler, "IconActionTimer", config::kIconActionTimerInterval,
+                      false),
+      WalkTimer(p.platform.scheduler, "WalkTimer", config::kWalkTimerInterval, false),
+      StatTimer(p.platform.scheduler, "StatTimer", config::kStatTimerInterval, false),
+      SleepTimer(p.platform.scheduler, "SleepTimer", config::kSleepTimerInterval, false),
+      prog_(p) {
   BuildControls();
   BuildMenus();
   BuildActions();
-  InitTimer = std::make_unique<ui::Timer>(p.platform.scheduler, "InitTimer", 20, false);
+  BuildSubsystems();
+  InitTimer = std::make_unique<ui::Timer>(p.platform.scheduler, "InitTimer",
+                                          config::kInitTimerInterval, false);
   InitTimer->OnTimer = [this] { InitTimerTimer(); };
   IdleTimer.OnTimer = [this] { IdleTimerTimer(); };
   StatTimer.OnTimer = [this] { StatTimerTimer(); };
   SleepTimer.OnTimer = [this] { SleepTimerTimer(); };
+  versionCheckTimer.OnTimer = [this] { versionCheckTimerTimer(); };
   OnClose = [this] { FormClose(); };
   FormCreate();
 }
@@ -50,13 +58,13 @@ TMain::~TMain() {
   prog_.app.OnMessage = nullptr;
   // Browsers report to this form's handlers: take them down while the form is whole.
   IdleTimer.SetEnabled(false);
-  for (auto*& b : BrowserSlots) b = nullptr;
-  RetiredBrowser = nullptr;
+  tab_set_->ForgetAll();
   DestroyChild(MainArea);
 }
 
 void TMain::BuildControls() {
   SetCaption("Mirabo");
+  SetIcon(std::string(kProgramIcon));
   SetClientSize(812, 580);
   SetPosition(ui::FormPosition::DesktopCenter);
   SetColor(ui::Color::Rgb(255, 255, 255));
@@ -119,14 +127,13 @@ void TMain::BuildControls() {
   NaviNext->OnClick = [this] { GoNextClick(); };
 
   TeikeiPanel = group("TeikeiPanel", "定型文編集"_sj, 390, 250);
-  const char* keys[6] = {"F1", "F2", "F3", "F4", "F11", "F12"};
-  for (int i = 0; i < 6; ++i) {
-    std::string name = "F" + std::to_string(i + 1);
-    TeikeiButtons[i] =
-        Place<ui::Button>(TeikeiPanel, name.c_str(), keys[i], {4 + i * 40, 14, 40, 22});
+  for (int i = 0; i < text::kTeikeiCount; ++i) {
+    const std::string name = "F" + std::to_string(i + 1);
+    const std::string key = text::TeikeiKeyName(i);
+    TeikeiButtons[i] = Place<ui::Button>(TeikeiPanel, name.c_str(), key, {4 + i * 40, 14, 40, 22});
     TeikeiButtons[i]->SetFont(font());
     TeikeiButtons[i]->SetTag(i);
-    TeikeiButtons[i]->SetHint(std::string(keys[i]) + "キーに割り当てる定型文の編集"_sj);
+    TeikeiButtons[i]->SetHint(key + "キーに割り当てる定型文の編集"_sj);
     TeikeiButtons[i]->SetShowHint(true);
     TeikeiButtons[i]->OnClick = [this, i] { F1Click(TeikeiButtons[i]->tag()); };
   }
@@ -167,8 +174,11 @@ void TMain::BuildControls() {
   TabSheetMyHome = ScreenTab->Add<ui::TabSheet>("TabSheetMyHome");
   TabSheetMyHome->SetCaption("マイホーム"_sj);
   ScreenTab->SetActivePage(TabSheetHobnest);
-  WB2 = CreateBrowser(TabSheetHobnest, HandlerSet::SiteDesign);
-  WB3 = CreateBrowser(TabSheetMyHome, HandlerSet::HomeDesign);
+  BrowserEvents& events = *this;
+  tab_set_ = std::make_unique<TabSet>(*ScreenTab, *cbTabLock, prog_.platform.browsers,
+                                      prog_.platform.shell, prog_.platform.dialogs, events);
+  WB2 = tab_set_->CreateBrowser(TabSheetHobnest, Set::SiteDesign);
+  WB3 = tab_set_->CreateBrowser(TabSheetMyHome, Set::HomeDesign);
   if (!WB2 || !WB3) throw std::runtime_error("the browser control cannot be created");
   // The design-time browsers start idle.
   WB2->SetTag(0);
@@ -267,28 +277,54 @@ void TMain::BuildMenus() {
 }
 
 void TMain::BuildActions() {
-  actions().Add("DoNewTab", {'N', true, true, false})->OnExecute = [this] { DoNewTabExecute(); };
-  actions().Add("DoDeleteTab")->OnExecute = [this] { DoDeleteTabExecute(); };
-  actions().Add("BeforeDoDelete", {'D', true, true, false})->OnExecute = [this] {
-    BeforeDoDeleteExecute();
+  const std::pair<const char*, void (TMain::*)()> list[] = {
+      {"DoNewTab", &TMain::DoNewTabExecute},
+      {"DoDeleteTab", &TMain::DoDeleteTabExecute},
+      {"BeforeDoDelete", &TMain::BeforeDoDeleteExecute},
+      {"DoTabLockCheck", &TMain::DoTabLockCheckExecute},
+      {"DoFullScreen", &TMain::DoFullScreenExecute},
+      {"DoLoadTeikei", &TMain::DoLoadTeikeiExecute},
+      {"DoLoadAddIn", &TMain::DoLoadAddInExecute},
+      {"DoSaveConfig", &TMain::DoSaveConfigExecute},
+      {"DoLoadConfig", &TMain::DoLoadConfigExecute},
+      {"DoShutDown", &TMain::DoShutDownExecute},
+      {"DoVersionCheck", &TMain::DoVersionCheckExecute},
   };
-  actions().Add("DoTabLockCheck", {'L', true, true, false})->OnExecute = [this] {
-    DoTabLockCheckExecute();
+  for (const auto& [name, handler] : list) {
+    ui::ShortCut shortcut;  // the keyboard table's, when it has one for the action
+    for (const config::KeyBinding& k : config::kKeys)
+      if (k.action && std::string_view(k.action) == name)
+        shortcut = {k.key, k.ctrl, k.alt, k.shift};
+    actions().Add(name, shortcut)->OnExecute = [this, handler] { (this->*handler)(); };
+  }
+}
+
+void TMain::BuildSubsystems() {
+  platform::Platform& p = prog_.platform;
+  status_writer_ = std::make_unique<StatusWriter>(prog_, *tab_set_, StatTimer, NST,
+                                                  *actions().Find("DoDeleteTab"));
+  sleep_watch_ = std::make_unique<SleepWatch>(prog_, p.pointer, p.idle, p.clock, SleepTimer, *SB,
+                                              *status_writer_);
+  addin_strip_ = std::make_unique<AddInStrip>(
+      AddInStrip::Controls{*this, *MainArea, *ExPanel, *AddInPanel, *opAddIn, *SB}, p.dialogs,
+      p.shell, p.pointer);
+  template_keys_ =
+      std::make_unique<TemplateKeys>(TemplateKeys::Controls{*this, TeikeiButtons, *TeikeiPanel, *SB,
+                                                            *actions().Find("DoLoadTeikei")},
+                                     prog_.app, *tab_set_, p.clock, p.dialogs, p.shell);
+  // The about box is made after this window: its Version label is looked up when a check runs.
+  auto about_version = [this](const std::string& version) {
+    ui::Label* label = prog_.AboutBox ? prog_.AboutBox->FindAs<ui::Label>("Version") : nullptr;
+    if (label) label->SetCaption(version);
   };
-  actions().Add("DoFullScreen", {'F', true, true, false})->OnExecute = [this] {
-    DoFullScreenExecute();
-  };
-  actions().Add("DoLoadTeikei")->OnExecute = [this] { DoLoadTeikeiExecute(); };
-  actions().Add("DoLoadAddIn")->OnExecute = [this] { DoLoadAddInExecute(); };
-  actions().Add("DoSaveConfig")->OnExecute = [this] { DoSaveConfigExecute(); };
-  actions().Add("DoLoadConfig")->OnExecute = [this] { DoLoadConfigExecute(); };
-  actions().Add("DoShutDown")->OnExecute = [this] { DoShutDownExecute(); };
+  version_check_ = std::make_unique<VersionCheck>(VersionCheck::Targets{*this, *SB, about_version},
+                                                  p.http, p.dialogs, prog_.hosts.update);
 }
 
 void TMain::FormCreate() {
   prog_.app.OnMessage = [this](const ui::KeyMessage& key) { return HandleAppMessage(key); };
-  BrowserSlots[kSiteSlot] = WB2;
-  BrowserSlots[kHomeSlot] = WB3;
+  tab_set_->Put(kSiteSlot, WB2);
+  tab_set_->Put(kHomeSlot, WB3);
   MainArea->SetBounds({0, 0, MainArea->width(), MainArea->height()});
   MainArea->SetAlign(ui::Align::Client);
   SetClientSize(720, 550);
@@ -296,7 +332,7 @@ void TMain::FormCreate() {
   actions().Find("DoLoadAddIn")->Execute();
   // Skins join here with their feature.
   InitTimer->SetEnabled(true);
-  NoMouseMinutes = 0;
+  // The sleep watch's minute count starts at 0 with the watch.
 }
 
 void TMain::InitTimerTimer() {
@@ -312,12 +348,13 @@ void TMain::InitTimerTimer() {
     login.UserID->SetText(id);
     WriteSavedId(id, "0");  // if it cannot be written, the ID lives until the program ends
   }
-  BrowserSlots[kSiteSlot]->Navigate("about:blank");
-  BrowserSlots[kHomeSlot]->Navigate(MemberHomepage());
+  tab_set_->slots()[kSiteSlot]->Navigate("about:blank");
+  tab_set_->slots()[kHomeSlot]->Navigate(MemberHomepage());
   ScreenTab->SetActivePage(TabSheetMyHome);
   UpdatePageClose();
   actions().Find("DoLoadConfig")->Execute();
-  // The version check and the visit list join here with their features.
+  actions().Find("DoVersionCheck")->Execute();
+  // The visit list joins here with its feature.
   prog_.OnlStat->LoadSettings();
   // Everything the page watcher looks at is there now.
   IdleTimer.SetEnabled(true);

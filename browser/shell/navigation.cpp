@@ -63,7 +63,7 @@ void TMain::BringToFront(ui::TabSheet* sheet, const platform::WebBrowser& sender
 void TMain::WBBeforeNavigate2(platform::WebBrowser& sender, const std::string& url, bool& cancel) {
   platform::Dialogs& dialogs = prog_.platform.dialogs;
   try {
-    ui::TabSheet* sheet = SheetOf(&sender);
+    ui::TabSheet* sheet = TabSet::SheetOf(&sender);
     if (Has(url, "nickinuse.htm")) {
       ui::ControlRef<ui::TabSheet> refused(sheet);
       dialogs.MessageBox("重複したログイン"_sj, "ログイン失敗"_sj);
@@ -93,8 +93,9 @@ void TMain::WBBeforeNavigate2(platform::WebBrowser& sender, const std::string& u
       if (id != prog_.Login->UserID->text()) {
         // One tab per member homepage: other program tabs captioned with this ID close. A slot
         // is looked at again after a removal, since the next tab has moved into it.
-        for (int i = 2; i < kPageLimit && BrowserSlots[i];) {
-          ui::TabSheet* other = SheetOf(BrowserSlots[i]);
+        const TabSet::Slots& slots = tab_set_->slots();
+        for (int i = kHomeSlot + 1; i < kPageLimit && slots[i];) {
+          ui::TabSheet* other = TabSet::SheetOf(slots[i]);
           if (other && other != sheet && other->caption() == id)
             RemoveTab(i);
           else
@@ -111,50 +112,46 @@ void TMain::WBBeforeNavigate2(platform::WebBrowser& sender, const std::string& u
 
 void TMain::WBNewWindow2(platform::WebBrowser& sender, platform::WebBrowser*& new_window,
                          bool& cancel) {
-  if (SheetOf(&sender) == refused_login_sheet_.get()) refused_login_sheet_ = {};
+  if (TabSet::SheetOf(&sender) == refused_login_sheet_.get()) refused_login_sheet_ = {};
   int slot = FindBlankWB();
   if (slot < 0) return;  // the page opens outside the program
-  ui::TabSheet* sheet = NewSheet();
-  platform::WebBrowser* b = CreateBrowser(sheet, HandlerSet::Full, &sender);
+  ui::TabSheet* sheet = tab_set_->NewSheet();
+  platform::WebBrowser* b = tab_set_->CreateBrowser(sheet, Set::Full, &sender);
   if (!b) {
     NoBrowserMemory("WBNewWindow2");
     cancel = true;
     return;
   }
   if (!(ScreenTab->active_page() == TabSheetHobnest && !TabLocked())) b->Navigate("about:blank");
-  BrowserSlots[slot] = b;
+  tab_set_->Put(slot, b);
   new_window = b;
   cancel = false;
 }
 
 void TMain::WBNewWindow2b(platform::WebBrowser& sender, platform::WebBrowser*& new_window,
                           bool& cancel) {
-  if (SheetOf(&sender) == refused_login_sheet_.get()) refused_login_sheet_ = {};
+  if (TabSet::SheetOf(&sender) == refused_login_sheet_.get()) refused_login_sheet_ = {};
   int slot = SlotOfBrowser(&sender);
   if (slot < 0) {
     prog_.platform.dialogs.MessageBox("ブラウザが見つかりません。"_sj, "確認::WBNewWindow2b"_sj);
     return;
   }
-  platform::WebBrowser* b = CreateBrowser(SheetOf(&sender), HandlerSet::Full, &sender);
+  platform::WebBrowser* b = tab_set_->CreateBrowser(TabSet::SheetOf(&sender), Set::Full, &sender);
   if (!b) {
     NoBrowserMemory("WBNewWindow2b");
     cancel = true;
     return;
   }
-  if (RetiredBrowser) {
-    if (auto* holder = RetiredBrowser->parent()) holder->DestroyChild(RetiredBrowser);
-    RetiredBrowser = nullptr;
-  }
-  RetiredBrowser = &sender;
-  sender.SetTag(8);
+  // The sender leaves its slot to the new browser and lives on for a short count-down.
+  tab_set_->Retire(sender);
   if (!(ScreenTab->active_page() == TabSheetHobnest && !TabLocked())) b->Navigate("about:blank");
-  BrowserSlots[slot] = b;
+  tab_set_->Put(slot, b);
   new_window = b;
   cancel = false;
 }
 
 void TMain::WBTitleChange(platform::WebBrowser& sender, const std::string& title) {
-  ui::TabSheet* sheet = SheetOf(&sender);
+  ui::TabSheet* sheet = TabSet::SheetOf(&sender);
   if (!sheet || sheet == TabSheetHobnest || sheet == TabSheetMyHome) return;
   const Captions& w = Words();
   if (sheet->caption() == w.close) return;

@@ -11,24 +11,17 @@ using namespace text::literals;
 void TMain::IdleTimerTimer() {
   CheckBrowsers();
   if (!IdleTimer.enabled()) return;  // a fixed browser could not be re-created
-  AddInAutoHide();
-  CursorWatch();
-  CheckTeikeiMarker();
-  if (RetiredBrowser) {
-    if (RetiredBrowser->tag() > 0) {
-      RetiredBrowser->SetTag(RetiredBrowser->tag() - 1);
-    } else {
-      if (auto* holder = RetiredBrowser->parent()) holder->DestroyChild(RetiredBrowser);
-      RetiredBrowser = nullptr;
-    }
-  }
+  addin_strip_->AutoHide();
+  sleep_watch_->CursorWatch();
+  template_keys_->CheckMarker();
+  tab_set_->CountDownRetired();
   UpdatePageClose();
 }
 
 void TMain::CheckBrowsers() {
   try {
     for (int slot = 0; slot < kPageLimit; ++slot) {
-      platform::WebBrowser* b = BrowserSlots[slot];
+      platform::WebBrowser* b = tab_set_->slots()[slot];
       if (!b) continue;
       if (!b->GetDocument()) {
         if (b->tag() != 0) continue;  // still starting up
@@ -47,8 +40,8 @@ void TMain::CheckBrowsers() {
         }
         continue;
       }
-      if (slot >= 2) {
-        ui::TabSheet* sheet = SheetOf(b);
+      if (slot > kHomeSlot) {
+        ui::TabSheet* sheet = TabSet::SheetOf(b);
         if (sheet && sheet->caption().empty()) {
           std::string caption = CaptionFromAddress(b->LocationUrl());
           if (!caption.empty()) sheet->SetCaption(caption);
@@ -62,15 +55,12 @@ void TMain::CheckBrowsers() {
 }
 
 bool TMain::ReplaceFixedBrowser(int slot) {
-  platform::WebBrowser* old = BrowserSlots[slot];
-  ui::TabSheet* sheet = SheetOf(old);
+  ui::TabSheet* sheet = TabSet::SheetOf(tab_set_->slots()[slot]);
   // The replacement is made before the old browser goes, so a failure leaves the slot holding
   // a browser rather than nothing.
-  platform::WebBrowser* b = CreateBrowser(sheet, HandlerSet::Full);
+  platform::WebBrowser* b = tab_set_->CreateBrowser(sheet, Set::Full);
   if (!b) return false;
-  if (RetiredBrowser == old) RetiredBrowser = nullptr;
-  sheet->DestroyChild(old);
-  BrowserSlots[slot] = b;
+  tab_set_->ReplaceBrowser(slot, b);
   if (slot == kSiteSlot) WB2 = b;
   if (slot == kHomeSlot) WB3 = b;
   b->Navigate("about:blank");

@@ -1,197 +1,182 @@
-// The tab set: the browser slots, opening and closing tabs, the tab lock and the close button.
-#include "browser/LoginForm.h"
-#include "browser/MainForm.h"
-#include "browser/program.h"
+#include "browser/shell/tab_set.h"
+
+#include <algorithm>
+
 #include "text/sjis.h"
 
 namespace mirabo {
 
 using namespace text::literals;
 
-platform::WebBrowser* TMain::CreateBrowser(ui::TabSheet* sheet, HandlerSet set,
-                                           platform::WebBrowser* related_to) {
-  auto* b = platform::WebBrowser::Create(sheet, "WB" + std::to_string(4 + browser_serial_++),
-                                         prog_.platform.browsers, prog_.platform.shell, related_to);
+TabSet::TabSet(ui::PageControl& screen_tab, ui::CheckBox& lock, platform::BrowserFactory& browsers,
+               platform::Shell& shell, platform::Dialogs& dialogs, BrowserEvents& events)
+    : screen_tab_(screen_tab),
+      lock_(lock),
+      browsers_(browsers),
+      shell_(shell),
+      dialogs_(dialogs),
+      events_(events) {}
+
+void TabSet::AddObserver(TabSetObserver& observer) { observers_.push_back(&observer); }
+
+void TabSet::RemoveObserver(TabSetObserver& observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), &observer), observers_.end());
+}
+
+int TabSet::Count() const {
+  int n = 0;
+  while (n < kPageLimit && slots_[n]) ++n;
+  return n;
+}
+
+int TabSet::FindBlankWB() {
+  for (int i = 0; i < kPageLimit; ++i)
+    if (!slots_[i]) return i;
+  dialogs_.MessageBox("これ以上ページを開けません。"_sj, "確認::FindBlankWB"_sj);
+  return -1;
+}
+
+int TabSet::SlotOfBrowser(const platform::WebBrowser* browser) const {
+  if (!browser) return -1;
+  for (int i = 0; i < kPageLimit; ++i)
+    if (slots_[i] && slots_[i] == browser) return i;
+  return -1;
+}
+
+int TabSet::SlotOfSheet(const ui::TabSheet* sheet) const {
+  for (int i = 0; i < kPageLimit && slots_[i]; ++i)
+    if (slots_[i]->parent() == sheet) return i;
+  return -1;
+}
+
+platform::WebBrowser* TabSet::ActiveBrowser() const {
+  int slot = SlotOfSheet(screen_tab_.active_page());
+  return slot < 0 ? nullptr : slots_[slot];
+}
+
+ui::TabSheet* TabSet::SheetOf(const platform::WebBrowser* b) {
+  return b ? dynamic_cast<ui::TabSheet*>(b->parent()) : nullptr;
+}
+
+void TabSet::Activate(const platform::WebBrowser& browser) {
+  if (ui::TabSheet* sheet = SheetOf(&browser)) screen_tab_.SetActivePage(sheet);
+}
+
+std::string TabSet::NextBrowserName() { return "WB" + std::to_string(4 + browser_serial_++); }
+
+ui::TabSheet* TabSet::NewSheet() {
+  return screen_tab_.Add<ui::TabSheet>("TabSheet" + std::to_string(browser_serial_));
+}
+
+platform::WebBrowser* TabSet::CreateBrowser(ui::TabSheet* sheet, BrowserEvents::Set set,
+                                            platform::WebBrowser* related_to) {
+  auto* b = platform::WebBrowser::Create(sheet, NextBrowserName(), browsers_, shell_, related_to);
   if (!b) return nullptr;
   b->SetTag(1);
   b->SetAlign(ui::Align::Client);
   b->silent = true;
   b->register_as_browser = false;
   b->register_as_drop_target = false;
-  Bind(b, set);
+  events_.Bind(*b, set);
   return b;
 }
 
-void TMain::Bind(platform::WebBrowser* b, HandlerSet set) {
-  using platform::WebBrowser;
-  b->OnBeforeNavigate2 = [this](WebBrowser& s, const std::string& url, bool& cancel) {
-    WBBeforeNavigate2(s, url, cancel);
-  };
-  if (set == HandlerSet::OpenTab) {
-    b->OnNewWindow2 = [this](WebBrowser& s, WebBrowser*& w, bool& c) { WBNewWindow2b(s, w, c); };
-  } else {
-    b->OnNewWindow2 = [this](WebBrowser& s, WebBrowser*& w, bool& c) { WBNewWindow2(s, w, c); };
-  }
-  if (set != HandlerSet::SiteDesign) {
-    b->OnDocumentComplete = [this](WebBrowser& s, platform::Document* d, const std::string& u) {
-      WBDocumentComplete(s, d, u);
-    };
-  }
-  if (set == HandlerSet::OpenTab || set == HandlerSet::Full) {
-    b->OnTitleChange = [this](WebBrowser& s, const std::string& t) { WBTitleChange(s, t); };
-    b->OnProgressChange = [this](WebBrowser& s, int p, int max) { WBProgressChange(s, p, max); };
-  }
-}
+void TabSet::Put(int slot, platform::WebBrowser* browser) { slots_.at(slot) = browser; }
 
-ui::TabSheet* TMain::NewSheet() {
-  auto* sheet = ScreenTab->Add<ui::TabSheet>("TabSheet" + std::to_string(browser_serial_));
-  return sheet;
-}
-
-ui::TabSheet* TMain::SheetOf(const platform::WebBrowser* b) const {
-  return b ? dynamic_cast<ui::TabSheet*>(b->parent()) : nullptr;
-}
-
-int TMain::FindBlankWB() {
-  for (int i = 0; i < kPageLimit; ++i)
-    if (!BrowserSlots[i]) return i;
-  prog_.platform.dialogs.MessageBox("これ以上ページを開けません。"_sj, "確認::FindBlankWB"_sj);
-  return -1;
-}
-
-int TMain::SlotOfBrowser(const platform::WebBrowser* browser) const {
-  if (!browser) return -1;
-  for (int i = 0; i < kPageLimit; ++i)
-    if (BrowserSlots[i] && BrowserSlots[i] == browser) return i;
-  return -1;
-}
-
-int TMain::SlotOfSheet(const ui::TabSheet* sheet) const {
-  for (int i = 0; i < kPageLimit && BrowserSlots[i]; ++i)
-    if (BrowserSlots[i]->parent() == sheet) return i;
-  return -1;
-}
-
-platform::WebBrowser* TMain::ActiveBrowser() {
-  int slot = SlotOfSheet(ScreenTab->active_page());
-  return slot < 0 ? nullptr : BrowserSlots[slot];
-}
-
-bool TMain::IsStatusBrowser(const platform::WebBrowser* b) const {
-  return b && StatusBrowser() == b;
-}
-
-int TMain::OpenTab(const std::string& first_address, bool activate, const std::string&,
-                   const std::string& browser_failure, const std::string& failure_caption) {
+int TabSet::OpenTab(const std::string& first_address, bool activate, const std::string&,
+                    const std::string& browser_failure, const std::string& failure_caption) {
   int slot = FindBlankWB();
   if (slot < 0) return -1;
   ui::TabSheet* sheet = NewSheet();
   platform::WebBrowser* b =
-      platform::WebBrowser::Create(sheet, "WB" + std::to_string(4 + browser_serial_++),
-                                   prog_.platform.browsers, prog_.platform.shell);
+      platform::WebBrowser::Create(sheet, NextBrowserName(), browsers_, shell_);
   if (!b) {
     // The empty sheet stays, as it always did.
-    if (!browser_failure.empty())
-      prog_.platform.dialogs.MessageBox(browser_failure, failure_caption);
+    if (!browser_failure.empty()) dialogs_.MessageBox(browser_failure, failure_caption);
     return -1;
   }
-  BrowserSlots[slot] = b;
+  slots_[slot] = b;
   b->SetTag(1);
   b->SetAlign(ui::Align::Client);
   b->silent = true;
   // The first navigation already passes the navigation rules; the other handlers follow it.
-  b->OnBeforeNavigate2 = [this](platform::WebBrowser& s, const std::string& url, bool& cancel) {
-    WBBeforeNavigate2(s, url, cancel);
-  };
+  events_.Bind(*b, BrowserEvents::Set::NavigationRules);
   b->Navigate(first_address);
-  Bind(b, HandlerSet::OpenTab);
-  if (activate) ScreenTab->SetActivePage(sheet);
+  events_.Bind(*b, BrowserEvents::Set::OpenTab);
+  if (activate) screen_tab_.SetActivePage(sheet);
   return slot;
 }
 
-void TMain::RemoveSlot(int slot) {
-  for (int i = slot; i < kPageLimit - 1; ++i) BrowserSlots[i] = BrowserSlots[i + 1];
-  BrowserSlots[kPageLimit - 1] = nullptr;
-  // A removal below a slot lowers it; only the removal of the slot itself loses its tab.
-  if (StatusActive) {
-    if (slot < StatusSlot)
-      --StatusSlot;
-    else if (slot == StatusSlot)
-      status_tab_gone_ = true;
-  }
-  if (WalkRunning) {
-    if (slot < WalkSlot)
-      --WalkSlot;
-    else if (slot == WalkSlot)
-      WalkSlot = -1;
-  }
+void TabSet::RemoveSlot(int slot) {
+  for (int i = slot; i < kPageLimit - 1; ++i) slots_[i] = slots_[i + 1];
+  slots_[kPageLimit - 1] = nullptr;
+  // A copy: an observer may stop observing while it is told.
+  const std::vector<TabSetObserver*> observers = observers_;
+  for (TabSetObserver* o : observers) o->SlotRemoved(slot);
 }
 
-void TMain::DestroyTab(int, platform::WebBrowser* browser) {
+void TabSet::DestroyTab(platform::WebBrowser* browser) {
   ui::TabSheet* sheet = SheetOf(browser);
   if (!sheet) return;
   // A browser retired on this sheet goes with it.
-  if (RetiredBrowser && RetiredBrowser->parent() == sheet) RetiredBrowser = nullptr;
+  if (retired_ && retired_->parent() == sheet) retired_ = nullptr;
   sheet->DestroyChild(browser);
-  ScreenTab->DestroyChild(sheet);
+  screen_tab_.DestroyChild(sheet);
 }
 
-void TMain::RemoveTab(int slot) {
-  if (slot < 0 || slot >= kPageLimit || !BrowserSlots[slot]) return;
-  platform::WebBrowser* b = BrowserSlots[slot];
+void TabSet::RemoveTab(int slot) {
+  if (slot < 0 || slot >= kPageLimit || !slots_[slot]) return;
+  platform::WebBrowser* b = slots_[slot];
   RemoveSlot(slot);
-  DestroyTab(slot, b);
+  DestroyTab(b);
 }
 
-void TMain::DoNewTabExecute() {
-  if (!PageAdd->enabled()) return;
-  OpenTab(MemberHomepage(), false, "DoNewTabExecute");
-}
-
-void TMain::DoDeleteTabExecute() {
-  IdleTimer.SetEnabled(false);
-  try {
-    ui::TabSheet* sheet = ScreenTab->active_page();
-    int slot = -1;
-    for (int i = 2; i < kPageLimit; ++i)
-      if (BrowserSlots[i] && BrowserSlots[i]->parent() == sheet) {
-        slot = i;
-        break;
-      }
-    if (slot >= 0) {
-      platform::WebBrowser* b = BrowserSlots[slot];
-      RemoveSlot(slot);
-      ScreenTab->SelectNextPage(false);
-      ui::TabSheet* left = ScreenTab->active_page();
-      DestroyTab(slot, b);
-      ScreenTab->SetActivePage(left);
+void TabSet::DeleteActiveTab() {
+  ui::TabSheet* sheet = screen_tab_.active_page();
+  int slot = -1;
+  for (int i = kHomeSlot + 1; i < kPageLimit; ++i)
+    if (slots_[i] && slots_[i]->parent() == sheet) {
+      slot = i;
+      break;
     }
-  } catch (...) {
-    // Closing a tab reports nothing; the watcher comes back on below in every case.
-  }
-  IdleTimer.SetEnabled(true);
+  if (slot < 0) return;  // a fixed tab is active
+  platform::WebBrowser* b = slots_[slot];
+  RemoveSlot(slot);
+  screen_tab_.SelectNextPage(false);
+  ui::TabSheet* left = screen_tab_.active_page();
+  DestroyTab(b);
+  screen_tab_.SetActivePage(left);
 }
 
-void TMain::BeforeDoDeleteExecute() {
-  if (PageClose->enabled()) actions().Find("DoDeleteTab")->Execute();
+void TabSet::ReplaceBrowser(int slot, platform::WebBrowser* replacement) {
+  platform::WebBrowser* old = slots_.at(slot);
+  if (retired_ == old) retired_ = nullptr;
+  if (ui::TabSheet* sheet = SheetOf(old)) sheet->DestroyChild(old);
+  slots_[slot] = replacement;
 }
 
-void TMain::DoTabLockCheckExecute() { cbTabLock->SetChecked(!cbTabLock->checked()); }
-
-void TMain::UpdatePageClose() {
-  ui::TabSheet* active = ScreenTab->active_page();
-  bool fixed = active == TabSheetHobnest || active == TabSheetMyHome;
-  platform::WebBrowser* status_browser = StatusBrowser();
-  bool status = status_browser && status_browser->parent() == active;
-  PageClose->SetEnabled(!fixed && !status);
+void TabSet::DestroyRetired() {
+  if (auto* holder = retired_->parent()) holder->DestroyChild(retired_);
+  retired_ = nullptr;
 }
 
-void TMain::ScreenTabChange() {
-  refused_login_sheet_ = {};  // the member picked a tab
-  UpdatePageClose();
-  if (ScreenTab->active_page() == TabSheetHobnest && BrowserSlots[kSiteSlot] &&
-      BrowserSlots[kSiteSlot]->LocationUrl() == "about:blank")
-    prog_.Login->Show();
+void TabSet::Retire(platform::WebBrowser& browser) {
+  if (retired_) DestroyRetired();
+  retired_ = &browser;
+  browser.SetTag(config::kRetiredBrowserTicks);
+}
+
+void TabSet::CountDownRetired() {
+  if (!retired_) return;
+  if (retired_->tag() > 0)
+    retired_->SetTag(retired_->tag() - 1);
+  else
+    DestroyRetired();
+}
+
+void TabSet::ForgetAll() {
+  slots_.fill(nullptr);
+  retired_ = nullptr;
 }
 
 }  // namespace mirabo

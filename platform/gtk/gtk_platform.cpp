@@ -19,45 +19,23 @@ void StartGtk(int* argc, char*** argv) {
 
 RealPlatform::GtkStarted::GtkStarted(int* argc, char*** argv) { StartGtk(argc, argv); }
 
-namespace {
+RealPlatform::RealPlatform(GivenServices services, const std::string& data_folder)
+    : RealPlatform(nullptr, nullptr, services, data_folder) {}
 
-std::unique_ptr<platform::Shell> MakeShell(RealPlatform::ShellKind kind,
-                                           RecordingShell*& recording) {
-  if (kind == RealPlatform::ShellKind::Recording) {
-    auto s = std::make_unique<RecordingShell>();
-    recording = s.get();
-    return s;
-  }
-  return std::make_unique<DesktopShell>();
-}
+RealPlatform::RealPlatform(int& argc, char**& argv, GivenServices services,
+                           const std::string& data_folder)
+    : RealPlatform(&argc, &argv, services, data_folder) {}
 
-std::unique_ptr<platform::Power> MakePower(RealPlatform::ShellKind kind,
-                                           RecordingPower*& recording) {
-  if (kind == RealPlatform::ShellKind::Recording) {
-    auto p = std::make_unique<RecordingPower>();
-    recording = p.get();
-    return p;
-  }
-  return std::make_unique<LogindPower>();
-}
-
-}  // namespace
-
-RealPlatform::RealPlatform(ShellKind shell, const std::string& data_folder)
-    : RealPlatform(nullptr, nullptr, shell, data_folder) {}
-
-RealPlatform::RealPlatform(int& argc, char**& argv, ShellKind shell, const std::string& data_folder)
-    : RealPlatform(&argc, &argv, shell, data_folder) {}
-
-RealPlatform::RealPlatform(int* argc, char*** argv, ShellKind shell, const std::string& data_folder)
+RealPlatform::RealPlatform(int* argc, char*** argv, GivenServices services,
+                           const std::string& data_folder)
     : started_(argc, argv),
+      services_(services),
       http_([this](std::exception_ptr e) { scheduler_.Escaped(e); }),
-      shell_(MakeShell(shell, recording_)),
-      power_(MakePower(shell, recording_power_)),
       browsers_(std::make_unique<WebKitBrowserFactory>(data_folder)),
       renderer_(std::make_unique<GtkRenderer>()),
-      platform_{scheduler_, clock_, dialogs_, *browsers_, *shell_, pointer_, renderer_.get()} {
-  platform_.power = power_.get();
+      platform_{scheduler_,      clock_,   dialogs_,       *browsers_,
+                services_.shell, pointer_, renderer_.get()} {
+  platform_.power = &services_.power;
   platform_.idle = &idle_;
   platform_.http = &http_;
 }
@@ -80,11 +58,11 @@ int RealPlatform::Run(const std::string& title, const std::function<void()>& pro
   return 1;
 }
 
-int RunProgram(int& argc, char**& argv, const std::string& title,
+int RunProgram(int& argc, char**& argv, const std::string& title, GivenServices services,
                const std::function<void(RealPlatform&)>& program) {
   std::unique_ptr<RealPlatform> real;
   try {
-    real = std::make_unique<RealPlatform>(argc, argv);
+    real = std::make_unique<RealPlatform>(argc, argv, services);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
     return 1;

@@ -1,7 +1,7 @@
-// The real platform: GTK and WebKitGTK on the desktop. A program's main() makes one and hands
-// platform() to the program; end-to-end tests make one with ShellKind::Recording, whose shell
-// and power service only record what they are asked: nothing the program opens reaches the
-// desktop and nothing is ever switched off.
+// The real platform: GTK and WebKitGTK on the desktop. A program's main() makes one (through
+// RunProgram) with the desktop's shell and logind's power service, and hands platform() to the
+// program; end-to-end tests make one with services of their own that only record what they are
+// asked: nothing the program opens reaches the desktop and nothing is ever switched off.
 #pragma once
 
 #include <functional>
@@ -23,17 +23,20 @@ class WebKitBrowserFactory;
 // on a Wayland session) unless the member's environment names a backend in GDK_BACKEND.
 void StartGtk(int* argc, char*** argv);
 
+// The services the caller gives the platform, which it keeps for its whole life.
+struct GivenServices {
+  platform::Shell& shell;
+  platform::Power& power;
+};
+
 class RealPlatform {
  public:
-  enum class ShellKind { Desktop, Recording };
-
   // Initialises GTK (throws std::runtime_error when there is no display). data_folder: where
   // the browser engine may keep its cache; empty keeps everything in memory.
-  explicit RealPlatform(ShellKind shell = ShellKind::Desktop,
-                        const std::string& data_folder = std::string());
+  explicit RealPlatform(GivenServices services, const std::string& data_folder = std::string());
   // The same, with main()'s arguments for GTK (which takes its own options, like --display,
   // out of them).
-  RealPlatform(int& argc, char**& argv, ShellKind shell = ShellKind::Desktop,
+  RealPlatform(int& argc, char**& argv, GivenServices services,
                const std::string& data_folder = std::string());
   ~RealPlatform();
   RealPlatform(const RealPlatform&) = delete;
@@ -51,17 +54,13 @@ class RealPlatform {
   RealClock& clock() { return clock_; }
   GtkDialogs& dialogs() { return dialogs_; }
   GdkPointer& pointer() { return pointer_; }
-  platform::Shell& shell() { return *shell_; }
-  // The recording shell, when the platform was made with one; nullptr otherwise.
-  RecordingShell* recording_shell() { return recording_; }
-  platform::Power& power() { return *power_; }
-  // The recording power service, when the platform was made recording; nullptr otherwise.
-  RecordingPower* recording_power() { return recording_power_; }
+  platform::Shell& shell() { return services_.shell; }
+  platform::Power& power() { return services_.power; }
   WebKitBrowserFactory& browsers() { return *browsers_; }
   GtkRenderer& renderer() { return *renderer_; }
 
  private:
-  RealPlatform(int* argc, char*** argv, ShellKind shell, const std::string& data_folder);
+  RealPlatform(int* argc, char*** argv, GivenServices services, const std::string& data_folder);
 
   struct GtkStarted {
     GtkStarted(int* argc, char*** argv);
@@ -72,20 +71,17 @@ class RealPlatform {
   GtkDialogs dialogs_;
   GdkPointer pointer_;
   DesktopIdleMonitor idle_;  // the session bus's, asked only when the sleep watch needs it
+  GivenServices services_;
   CurlHttp http_;
-  RecordingShell* recording_ = nullptr;  // before shell_, which sets it
-  std::unique_ptr<platform::Shell> shell_;
-  RecordingPower* recording_power_ = nullptr;  // before power_, which sets it
-  std::unique_ptr<platform::Power> power_;
   std::unique_ptr<WebKitBrowserFactory> browsers_;
   std::unique_ptr<GtkRenderer> renderer_;
   platform::Platform platform_;
 };
 
-// A program's entry: the real platform made from main()'s arguments and the program run on it
-// (RealPlatform::Run). Without a display there is nowhere to show a box; that failure goes to
-// standard error. The process's exit status.
-int RunProgram(int& argc, char**& argv, const std::string& title,
+// A program's entry: the real platform made from main()'s arguments and the services main()
+// gives, and the program run on it (RealPlatform::Run). Without a display there is nowhere to
+// show a box; that failure goes to standard error. The process's exit status.
+int RunProgram(int& argc, char**& argv, const std::string& title, GivenServices services,
                const std::function<void(RealPlatform&)>& program);
 
 }  // namespace platform::gtk

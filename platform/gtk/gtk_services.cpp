@@ -457,9 +457,4 @@ bool DesktopShell::Open(const std::string& target, const std::string& parameters
   return ok;
 }
 
-bool RecordingShell::Open(const std::string& target, const std::string& parameters) {
-  calls.push_back({target, parameters});
-  return result;
-}
-
 }  // namespace platform::gtk

@@ -146,16 +146,6 @@ class LogindPower : public platform::Power {
   std::string bus_address_;
 };
 
-// Records the requests and switches nothing off: for end-to-end tests.
-class RecordingPower : public platform::Power {
- public:
-  bool PowerOff() override {
-    ++power_offs;
-    return true;
-  }
-  int power_offs = 0;
-};
-
 // A target naming an existing program file is started with the parameters (split as a Windows
 // command line) in the current folder; anything else (an address, a document) opens with the
 // desktop's default application. A file is named as the file system names it (the program
@@ -164,19 +154,6 @@ class RecordingPower : public platform::Power {
 class DesktopShell : public platform::Shell {
  public:
   bool Open(const std::string& target, const std::string& parameters) override;
-};
-
-// Records what the program asked to open, and opens nothing: for end-to-end tests, which never
-// start the desktop's browser.
-class RecordingShell : public platform::Shell {
- public:
-  struct Call {
-    std::string target, parameters;  // as asked
-    bool operator==(const Call&) const = default;
-  };
-  bool Open(const std::string& target, const std::string& parameters) override;
-  std::vector<Call> calls;
-  bool result = true;  // what Open answers
 };
 
 // Parameters split as the Windows C runtime splits a command line: blanks separate arguments,

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "config.h"
+
 namespace platform::gtk {
 
 namespace {
@@ -115,7 +117,7 @@ void PictureReader::Start(const std::string& file, int width, int height, Done d
   helper->reader = this;
   helper->done = std::move(done);
   helper->deadline = g_timeout_add_seconds(
-      kHelperSeconds,
+      config::kPictureHelperSeconds,
       +[](gpointer data) -> gboolean {
         auto* h = static_cast<Helper*>(data);
         h->deadline = 0;

@@ -35,12 +35,9 @@ class PictureReader {
   void Start(const std::string& file, int width, int height, Done done);
   // Abandons a read still going: its helper is stopped and its done never runs.
   void Stop();
-  // Whether a helper is still drawing an EMF.
+  // Whether a helper is still drawing an EMF. A helper that takes longer than
+  // config::kPictureHelperSeconds is stopped, and its picture counts as one that cannot be drawn.
   bool busy() const { return helper_ != nullptr; }
-
-  // How long a helper may take before it is stopped and its picture counts as one that cannot
-  // be drawn.
-  static constexpr unsigned kHelperSeconds = 10;
 
  private:
   struct Helper;

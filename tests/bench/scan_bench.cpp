@@ -27,6 +27,9 @@
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/webkit_engine.h"
 #include "tests/e2e/gtk_events.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/support/folders.h"
+#include "tests/support/sim_hosts.h"
 #include "text/files.h"
 #include "text/hosts.h"
 
@@ -98,16 +101,13 @@ struct Completion {
 class HomeTab {
  public:
   HomeTab() {
-    std::filesystem::current_path(folder_);
     std::string host = "127.0.0.1:" + std::to_string(site_.port());
-    text::WriteAtomic("Hosts.txt", "SITE = " + host + "\r\nHOMEPAGE = " + host +
-                                       "\r\nAPP = " + host + "\r\nBOARD = " + host +
-                                       "\r\nUPDATE = " + host + "\r\n");
+    text::WriteAtomic("Hosts.txt", testing_support::HostsFileFor(host));
     text::WriteAtomic("your.id", "taro\r\n0\r\n");
     homepage_ = "http://" + host + "/@taro";
     frame_ = "http://" + host + kFramePath + "?id=taro";
-    real_ = std::make_unique<platform::gtk::RealPlatform>(
-        platform::gtk::RealPlatform::ShellKind::Recording);
+    real_ =
+        std::make_unique<platform::gtk::RealPlatform>(platform::gtk::GivenServices{shell_, power_});
     program_ = std::make_unique<mirabo::Program>(real_->platform(), text::LoadHosts());
     program_->Main->Show();
     started_ = WaitFor([this] { return Track() && Completed(homepage_); }, 30000);
@@ -115,8 +115,6 @@ class HomeTab {
   ~HomeTab() {
     program_.reset();
     real_.reset();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(folder_);
   }
 
   bool started() const { return started_; }
@@ -127,7 +125,7 @@ class HomeTab {
   const Completion* Reload() {
     completions_.clear();
     Track();
-    program_->Main->BrowserSlots[mirabo::TMain::kHomeSlot]->Navigate(homepage_);
+    program_->Main->tab_set().slots()[mirabo::TMain::kHomeSlot]->Navigate(homepage_);
     if (!WaitFor([this] { return Track() && Completed(homepage_); }, 30000)) return nullptr;
     for (const Completion& c : completions_)
       if (c.url == frame_) return &c;
@@ -135,12 +133,6 @@ class HomeTab {
   }
 
  private:
-  static std::string MakeFolder() {
-    char tmpl[] = "/tmp/mirabo-scan-bench-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    return made ? made : "/tmp";
-  }
-
   bool Completed(const std::string& url) const {
     return std::any_of(completions_.begin(), completions_.end(),
                        [&](const Completion& c) { return c.url == url; });
@@ -149,7 +141,7 @@ class HomeTab {
   // Puts the recorder around the completion handler of the home tab's current browser (the page
   // watcher may have replaced it). Always true, so it can sit in a wait's condition.
   bool Track() {
-    platform::WebBrowser* b = program_->Main->BrowserSlots[mirabo::TMain::kHomeSlot];
+    platform::WebBrowser* b = program_->Main->tab_set().slots()[mirabo::TMain::kHomeSlot];
     if (!b || b == wrapped_) return true;
     wrapped_ = b;
     ++wrapped_browsers_;
@@ -183,8 +175,9 @@ class HomeTab {
     }
   }
 
-  std::filesystem::path old_ = std::filesystem::current_path();
-  std::string folder_ = MakeFolder();
+  testing_support::WorkingFolder folder_{"mirabo-scan-bench"};
+  fake::Shell shell_;
+  fake::Power power_;
   Site site_;
   std::string homepage_, frame_;
   std::unique_ptr<platform::gtk::RealPlatform> real_;

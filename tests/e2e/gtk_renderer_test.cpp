@@ -19,7 +19,8 @@
 #include "tests/e2e/gtk_events.h"
 #include "tests/e2e/picture_files.h"
 #include "tests/e2e/xtest_pointer.h"
-#include "tests/unit/working_folder.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/support/folders.h"
 #include "text/files.h"
 #include "text/sjis.h"
 #include "ui/application.h"
@@ -364,7 +365,7 @@ TEST_F(GtkRendererTest, SheetsAndTheirBrowsersFillTheShownPage) {
   EXPECT_EQ(PositionIn(page, W(tabs)), std::make_pair(r.left, r.top));
 
   platform::gtk::WebKitBrowserFactory factory;
-  platform::gtk::RecordingShell shell;
+  fake::Shell shell;
   platform::WebBrowser* wb = platform::WebBrowser::Create(sheet_a, "WB2", factory, shell);
   ASSERT_NE(wb, nullptr);
   wb->SetAlign(ui::Align::Client);

@@ -168,7 +168,7 @@ TEST_F(HttpsE2eTest, LoginAndStatusPostReachTheSiteOverVerifiedHttps) {
 
   // A status: its post reaches the guestbook with the session cookie.
   gtk_menu_item_activate(GTK_MENU_ITEM(GtkRenderer::MenuItemWidgetOf(*Main().NST[0])));
-  ASSERT_NE(Main().StatusBrowser(), nullptr);
+  ASSERT_NE(Main().status_writer().Browser(), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return !PostsTo(kInsert).empty(); }));
   hobnest::FormPost post = PostsTo(kInsert)[0];
   EXPECT_EQ(post.Field("message"), "只今活動中(☆∀☆)");
@@ -176,8 +176,9 @@ TEST_F(HttpsE2eTest, LoginAndStatusPostReachTheSiteOverVerifiedHttps) {
   std::vector<hobnest::GuestbookPost> book = sim.Guestbook("taro");
   ASSERT_FALSE(book.empty());
   EXPECT_EQ(book[0].writer_id, "taro");
-  EXPECT_TRUE(PumpUntil(
-      [&] { return text::ToUtf8(Main().StatusBrowser()->LocationUrl()) == Url(kInsert); }));
+  EXPECT_TRUE(PumpUntil([&] {
+    return text::ToUtf8(Main().status_writer().Browser()->LocationUrl()) == Url(kInsert);
+  }));
 
   EXPECT_TRUE(Refused(TMain::kSiteSlot).empty());
   EXPECT_TRUE(Refused(TMain::kHomeSlot).empty());

@@ -77,7 +77,7 @@ TEST_F(MiraboE2eTest, WithASavedIdTheHomeTabOpensAtTheHomepageWithoutAsking) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(gtk_widget_get_mapped(window));
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "Mirabo");
-  EXPECT_TRUE(real->recording_shell()->calls.empty());
+  EXPECT_TRUE(shell.opened.empty());
 }
 
 // --- new windows -----------------------------------------------------------------------
@@ -136,7 +136,7 @@ TEST_F(MiraboE2eTest, BlankTargetLinksOfTheSiteTabOpenNewTabs) {
     EXPECT_EQ(U(sheets[i]->caption()), cases[i].caption) << cases[i].path;
     EXPECT_EQ(TabLabel(*sheets[i]), cases[i].caption) << cases[i].path;
   }
-  EXPECT_TRUE(real->recording_shell()->calls.empty());
+  EXPECT_TRUE(shell.opened.empty());
   EXPECT_TRUE(answerer->seen.empty());
 }
 
@@ -178,7 +178,7 @@ TEST_F(MiraboE2eTest, WindowsOpenedFromTheHomepageFramesBecomeTabsOnePerMember) 
   })) << Location(4);
   EXPECT_EQ(U(Main().ScreenTab->Page(4)->caption()), "taro");
   EXPECT_EQ(U(Main().ScreenTab->Page(3)->caption()), "hanako");
-  EXPECT_TRUE(real->recording_shell()->calls.empty());
+  EXPECT_TRUE(shell.opened.empty());
 }
 
 // A page of a tab opened by the program (here: the new-tab command's) opens a window: the
@@ -197,7 +197,7 @@ TEST_F(MiraboE2eTest, ANewWindowFromAProgramTabReplacesItsBrowserInPlace) {
   bool retired_when_replaced = false;
   ASSERT_TRUE(PumpUntil([&] {
     if (Slot(slot) == opener) return false;
-    retired_when_replaced = Main().RetiredBrowser == opener;
+    retired_when_replaced = Main().tab_set().retired() == opener;
     return true;
   }));
   const auto replaced = std::chrono::steady_clock::now();
@@ -208,7 +208,7 @@ TEST_F(MiraboE2eTest, ANewWindowFromAProgramTabReplacesItsBrowserInPlace) {
   // The retired browser goes within about a second: out of the model and its view destroyed.
   ASSERT_TRUE(PumpUntil(
       [&] {
-        if (Main().RetiredBrowser) return false;
+        if (Main().tab_set().retired()) return false;
         for (const auto& child : sheet->children())
           if (child.get() == opener) return false;
         return opener_view.gone();
@@ -228,7 +228,7 @@ TEST_F(MiraboE2eTest, ANewWindowFromAProgramTabReplacesItsBrowserInPlace) {
   // The tab's sheet shows the window's page on the screen.
   GtkWidget* view = GTK_WIDGET(ViewOf(*window));
   EXPECT_TRUE(gtk_widget_is_ancestor(view, W(*sheet)));
-  EXPECT_TRUE(real->recording_shell()->calls.empty());
+  EXPECT_TRUE(shell.opened.empty());
 }
 
 // --- tab commands -------------------------------------------------------------------------
@@ -356,7 +356,7 @@ TEST_P(LostPageTest, TheTabGoesOrComesBackFresh) {
   EXPECT_TRUE(ShowsHomepage(TMain::kHomeSlot, "taro")) << Location(TMain::kHomeSlot);
   EXPECT_EQ(UsedSlots(), 2);
   EXPECT_TRUE(answerer->seen.empty());
-  EXPECT_TRUE(real->recording_shell()->calls.empty());
+  EXPECT_TRUE(shell.opened.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -756,11 +756,17 @@ TEST_F(MiraboE2eTest, ThirtyTwoTabsAllShowOnRowsAndEachCanBePicked) {
         return true;
       },
       30000));
-  // Every tab whole inside the window, in at least three rows.
+  // Every tab whole inside the window, in at least three rows. A caption that just changed has
+  // queued a new layout: the tabs count as laid out once each is as wide as its caption needs.
   ASSERT_TRUE(PumpUntil([&] {
-    for (int i = 0; i < TMain::kPageLimit; ++i)
-      if (!gtk_widget_get_mapped(tab_of(i)) || gtk_widget_get_allocated_width(tab_of(i)) <= 1)
+    for (int i = 0; i < TMain::kPageLimit; ++i) {
+      GtkWidget* tab = tab_of(i);
+      int needed = 0;
+      gtk_widget_get_preferred_width(tab, &needed, nullptr);
+      if (!gtk_widget_get_mapped(tab) || gtk_widget_get_allocated_width(tab) <= 1 ||
+          gtk_widget_get_allocated_width(tab) < needed)
         return false;
+    }
     return true;
   }));
   std::set<int> rows;

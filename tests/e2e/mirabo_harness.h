@@ -29,6 +29,9 @@
 #include "platform/gtk/webkit_engine.h"
 #include "platform/web_browser.h"
 #include "tests/e2e/gtk_events.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/support/folders.h"
+#include "tests/support/sim_hosts.h"
 #include "text/files.h"
 #include "text/hosts.h"
 #include "text/sjis.h"
@@ -267,11 +270,7 @@ inline int CountRequests(const hobnest::Sim& sim, const std::string& path,
 class MiraboE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_cwd_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/mirabo-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
+    folder_ = std::make_unique<testing_support::WorkingFolder>("mirabo-e2e");
     ServeSite();
   }
 
@@ -281,9 +280,7 @@ class MiraboE2eTest : public ::testing::Test {
   void PointHostsAt(const std::string& scheme, int port) {
     ASSERT_GT(port, 0);
     origin_ = scheme + "127.0.0.1:" + std::to_string(port);
-    ASSERT_TRUE(text::WriteAtomic(
-        "Hosts.txt", "SITE = " + origin_ + "\r\nHOMEPAGE = " + origin_ + "\r\nAPP = " + origin_ +
-                         "\r\nBOARD = " + origin_ + "\r\nUPDATE = " + origin_ + "\r\n"));
+    ASSERT_TRUE(text::WriteAtomic("Hosts.txt", testing_support::HostsFileFor(origin_)));
   }
   // What a fixture does with the platform before the program is built on it.
   virtual void Prepare(platform::gtk::RealPlatform&) {}
@@ -294,9 +291,7 @@ class MiraboE2eTest : public ::testing::Test {
     program.reset();
     real.reset();
     sim.Stop();
-    std::filesystem::current_path(old_cwd_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    folder_.reset();
   }
 
   // A member who has started Mirabo before: your.id holds the ID and no password.
@@ -307,8 +302,8 @@ class MiraboE2eTest : public ::testing::Test {
   // Builds the program on the real platform and shows the main window; the start-up tick
   // comes from the loop. answer: how the boxes are answered (empty: the default button).
   void Launch(BoxAnswerer::Answer answer = {}) {
-    real = std::make_unique<platform::gtk::RealPlatform>(
-        platform::gtk::RealPlatform::ShellKind::Recording);
+    real =
+        std::make_unique<platform::gtk::RealPlatform>(platform::gtk::GivenServices{shell, power});
     Prepare(*real);
     answerer = std::make_unique<BoxAnswerer>(real->dialogs());
     answerer->answer = std::move(answer);
@@ -336,10 +331,10 @@ class MiraboE2eTest : public ::testing::Test {
 
   TMain& Main() { return *program->Main; }
   TLogin& Login() { return *program->Login; }
-  platform::WebBrowser* Slot(int i) { return Main().BrowserSlots.at(i); }
+  platform::WebBrowser* Slot(int i) { return Main().tab_set().slots().at(i); }
   int UsedSlots() {
     int n = 0;
-    while (n < TMain::kPageLimit && Main().BrowserSlots[n]) ++n;
+    while (n < TMain::kPageLimit && Main().tab_set().slots()[n]) ++n;
     return n;
   }
   std::string Location(int slot) {
@@ -394,12 +389,15 @@ class MiraboE2eTest : public ::testing::Test {
   }
 
   hobnest::Sim sim;
+  // What the program asks of the desktop, recorded: nothing opens, nothing is switched off.
+  fake::Shell shell;
+  fake::Power power;
   std::unique_ptr<platform::gtk::RealPlatform> real;
   std::unique_ptr<BoxAnswerer> answerer;
   std::unique_ptr<Program> program;
 
  private:
-  std::filesystem::path old_cwd_, dir_;
+  std::unique_ptr<testing_support::WorkingFolder> folder_;
   std::string origin_;  // the sim's scheme, address and port
 };
 

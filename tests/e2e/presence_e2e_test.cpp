@@ -32,6 +32,8 @@
 #include "tests/e2e/gtk_events.h"
 #include "tests/e2e/private_bus.h"
 #include "tests/e2e/xtest_pointer.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/support/folders.h"
 #include "text/files.h"
 #include "text/sjis.h"
 
@@ -85,10 +87,7 @@ class PresenceE2eTest : public ::testing::Test {
   void SetUp() override {
     port_ = sim_.Start(0);
     ASSERT_GT(port_, 0);
-    old_cwd_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/mirabo-e2e-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    std::filesystem::current_path(dir_);
+    folder_ = std::make_unique<testing_support::WorkingFolder>("mirabo-e2e");
     ASSERT_TRUE(text::WriteAtomic("your.id", "taro\r\n0\r\n", 0600));
   }
   void TearDown() override {
@@ -97,14 +96,13 @@ class PresenceE2eTest : public ::testing::Test {
     if (pointer_moved_) e2e::MovePointer(pointer_home_.x, pointer_home_.y);
     program_.reset();
     real_.reset();
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
   }
 
   // Starts Mirabo against the sim, logs in as taro and waits for the login's answer.
   // idle: the desktop's idle monitor the program asks; null: the platform's own.
   void StartAndLogIn(platform::IdleMonitor* idle = nullptr) {
-    real_ = std::make_unique<RealPlatform>(RealPlatform::ShellKind::Recording);
+    real_ = std::make_unique<RealPlatform>(platform::gtk::GivenServices{shell_, power_});
     if (idle) real_->platform().idle = idle;
     text::Hosts hosts = text::DefaultHosts();
     const std::string here = "127.0.0.1:" + std::to_string(port_);
@@ -184,12 +182,13 @@ class PresenceE2eTest : public ::testing::Test {
   int port_ = -1;
   bool pointer_moved_ = false;
   platform::Point pointer_home_;
+  fake::Shell shell_;
+  fake::Power power_;
   std::unique_ptr<RealPlatform> real_;
   std::unique_ptr<mirabo::Program> program_;
 
  private:
-  std::filesystem::path old_cwd_;
-  std::string dir_;
+  std::unique_ptr<testing_support::WorkingFolder> folder_;
 };
 
 TEST_F(PresenceE2eTest, StatusesChosenFromBothMenusArePostedExactlyWithTheAvatarCode) {
@@ -204,8 +203,8 @@ TEST_F(PresenceE2eTest, StatusesChosenFromBothMenusArePostedExactlyWithTheAvatar
 
   // From the main menu.
   Choose(*main().NST[2]);
-  ASSERT_NE(main().StatusBrowser(), nullptr);
-  EXPECT_EQ(main().ScreenTab->active_page(), main().StatusBrowser()->parent());
+  ASSERT_NE(main().status_writer().Browser(), nullptr);
+  EXPECT_EQ(main().ScreenTab->active_page(), main().status_writer().Browser()->parent());
   EXPECT_TRUE(main().NST_2[2]->checked());
   ASSERT_TRUE(WaitForPosts(2)) << "the first post and the one with the code";
   auto posts = StatusPosts();
@@ -215,14 +214,14 @@ TEST_F(PresenceE2eTest, StatusesChosenFromBothMenusArePostedExactlyWithTheAvatar
   EXPECT_NE(posts[0].cookie.find("HNSESSION="), std::string::npos) << posts[0].cookie;
   EXPECT_EQ(posts[1].Field("message"), out);
   EXPECT_EQ(posts[1].Field("avatar"), code);
-  EXPECT_EQ(main().AvatarCode, Sj(code));
+  EXPECT_EQ(main().status_writer().AvatarCode(), Sj(code));
   auto book = sim_.Guestbook("taro");
   ASSERT_EQ(book.size(), 2u);
   EXPECT_EQ(book[1].message, out);
   EXPECT_EQ(book[1].avatar, code);
 
   // A link on the answer page stays where it is.
-  platform::WebBrowser* status = main().StatusBrowser();
+  platform::WebBrowser* status = main().status_writer().Browser();
   ASSERT_TRUE(WaitFor([&] { return status->tag() == 0; }));
   auto homepage_fetches = [&] {
     int n = 0;
@@ -252,9 +251,9 @@ TEST_F(PresenceE2eTest, StatusesChosenFromBothMenusArePostedExactlyWithTheAvatar
   EXPECT_EQ(main().ScreenTab->PageCount(), pages);
 
   // Unchecking the status closes its tab.
-  ASSERT_TRUE(WaitFor([&] { return main().StatusBrowser()->tag() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return main().status_writer().Browser()->tag() == 0; }));
   Choose(*main().NST[1]);
-  EXPECT_FALSE(main().StatusActive);
+  EXPECT_FALSE(main().status_writer().Active());
   EXPECT_EQ(main().ScreenTab->PageCount(), pages - 1);
   EXPECT_FALSE(main().NST_2[1]->checked());
 }
@@ -272,8 +271,8 @@ TEST_F(PresenceE2eTest, ARefusingGuestbookStopsThePostsAndKeepsTheTab) {
     ASSERT_TRUE(WaitFor([&] { return !main().StatTimer.enabled(); }, 5000))
         << "the refusal is read";
     EXPECT_FALSE(WaitForPosts(2, 1500)) << "no post after the refusal";
-    EXPECT_TRUE(main().StatusActive);
-    ASSERT_NE(main().StatusBrowser(), nullptr);
+    EXPECT_TRUE(main().status_writer().Active());
+    ASSERT_NE(main().status_writer().Browser(), nullptr);
     EXPECT_EQ(main().ScreenTab->PageCount(), 3);
     EXPECT_TRUE(sim_.Guestbook("taro").empty());
     program_.reset();
@@ -286,11 +285,11 @@ TEST_F(PresenceE2eTest, ASiteThatNeverGivesACodeGetsThreeQuickPostsThenOneAnInte
   StartAndLogIn();
   ChooseFromPopup(*main().NST_2[0]);
   ASSERT_TRUE(WaitForPosts(3));
-  ASSERT_TRUE(WaitFor([&] { return main().StatusBrowser()->tag() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return main().status_writer().Browser()->tag() == 0; }));
   EXPECT_FALSE(WaitForPosts(4, 2000)) << "the fourth post waits WriteInterval minutes";
   EXPECT_EQ(main().StatTimer.interval(), onlstat().WriteInterval * 60000);
   EXPECT_EQ(sim_.Guestbook("taro").size(), 3u);
-  EXPECT_EQ(main().AvatarCode, "");
+  EXPECT_EQ(main().status_writer().AvatarCode(), "");
 }
 
 TEST_F(PresenceE2eTest, ThePointerMovedByXTestCancelsTheCountDownAndTheSleepCount) {
@@ -305,11 +304,11 @@ TEST_F(PresenceE2eTest, ThePointerMovedByXTestCancelsTheCountDownAndTheSleepCoun
 
   MovePointer(200, 150);
   ASSERT_TRUE(WaitFor([&] {
-    return main().LastCursorPos == platform::Point{200, 150};
+    return main().sleep_watch().LastCursorPos() == platform::Point{200, 150};
   })) << "GDK's pointer follows XTest";
   // The minute of the sleep timer, as it ends with the mouse at rest.
   main().SleepTimerTimer();
-  ASSERT_EQ(main().NoMouseMinutes, 1);
+  ASSERT_EQ(main().sleep_watch().NoMouseMinutes(), 1);
   ASSERT_TRUE(main().NST[4]->checked());
   ASSERT_TRUE(poweroff().visible());
   GtkWidget* win = GtkRenderer::WidgetOf(poweroff());
@@ -320,13 +319,13 @@ TEST_F(PresenceE2eTest, ThePointerMovedByXTestCancelsTheCountDownAndTheSleepCoun
   ASSERT_TRUE(WaitForPosts(1)) << "the asleep text is posted";
   EXPECT_EQ(StatusPosts()[0].Field("message"), "恐らく寝てます(ﾟДﾟ;≡;ﾟдﾟ)");
 
-  main().NoMouseMinutes = 7;
+  while (main().sleep_watch().NoMouseMinutes() < 7) main().SleepTimerTimer();
   MovePointer(201, 150);
   ASSERT_TRUE(WaitFor([&] { return !poweroff().visible(); }, 5000));
-  EXPECT_EQ(main().NoMouseMinutes, 0);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
   EXPECT_FALSE(poweroff().Timer1.enabled());
   EXPECT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(win); }, 5000));
-  EXPECT_EQ(real_->recording_power()->power_offs, 0);
+  EXPECT_EQ(power_.power_offs, 0);
   EXPECT_TRUE(main().NST[4]->checked()) << "the status stays the asleep one";
 }
 
@@ -369,14 +368,14 @@ TEST_F(PresenceE2eTest, OnAWaylandSessionAnActiveDesktopKeepsTheMemberAwake) {
   // The member types in another program: the minute was not still.
   idle_for(4000);
   main().SleepTimerTimer();
-  EXPECT_EQ(main().NoMouseMinutes, 0);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
   EXPECT_FALSE(main().NST[4]->checked());
   EXPECT_FALSE(poweroff().visible());
 
   // The desktop idle for the whole minute: asleep, and the count-down starts.
   idle_for(61000);
   main().SleepTimerTimer();
-  EXPECT_EQ(main().NoMouseMinutes, 1);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 1);
   ASSERT_TRUE(main().NST[4]->checked());
   ASSERT_TRUE(poweroff().visible());
   ASSERT_TRUE(WaitFor([&] { return poweroff().CGauge1->progress() >= 3; }, 5000));
@@ -385,8 +384,8 @@ TEST_F(PresenceE2eTest, OnAWaylandSessionAnActiveDesktopKeepsTheMemberAwake) {
   // Back at work elsewhere: the count-down ends without the pointer coming near Mirabo.
   idle_for(100);
   ASSERT_TRUE(WaitFor([&] { return !poweroff().visible(); }, 5000));
-  EXPECT_EQ(main().NoMouseMinutes, 0);
-  EXPECT_EQ(real_->recording_power()->power_offs, 0);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
+  EXPECT_EQ(power_.power_offs, 0);
 }
 
 TEST_F(PresenceE2eTest, TheSettingsDialogAndTheShutDownQuestion) {
@@ -422,13 +421,13 @@ TEST_F(PresenceE2eTest, TheSettingsDialogAndTheShutDownQuestion) {
     Choose(*main().Windows1);
     EXPECT_EQ(no.texts, question);
     EXPECT_EQ(no.titles, std::vector<std::string>{"Windows終了の確認"});
-    EXPECT_EQ(real_->recording_power()->power_offs, 0);
+    EXPECT_EQ(power_.power_offs, 0);
   }
   {
     BoxAnswerer yes(real_->dialogs(), GTK_RESPONSE_YES);
     ChooseFromPopup(*main().Windows2);
     EXPECT_EQ(yes.texts, question);
-    EXPECT_EQ(real_->recording_power()->power_offs, 1);
+    EXPECT_EQ(power_.power_offs, 1);
   }
 }
 

@@ -28,7 +28,8 @@
 #include "template-editor/program.h"
 #include "tests/e2e/focus_order.h"
 #include "tests/e2e/gtk_events.h"
-#include "tests/unit/working_folder.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/support/folders.h"
 #include "text/files.h"
 #include "text/sjis.h"
 #include "text/teikei.h"
@@ -36,6 +37,8 @@
 // Last: Xlib's macros (None, Bool, ...) would clash with the names of the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "tests/support/x11_windows.h"
 
 extern char** environ;
 
@@ -123,7 +126,7 @@ class QuilletOnScreenTest : public ::testing::Test {
   platform::gtk::RealClock clock;
   platform::gtk::GtkDialogs dialogs;
   platform::gtk::GdkPointer pointer;
-  platform::gtk::RecordingShell shell;
+  fake::Shell shell;
   NoBrowsers browsers;
   GtkRenderer renderer;
   LockFileInstance marker;
@@ -423,41 +426,14 @@ TEST(LockFileInstanceTest, MissingFolderMeansNoMarker) {
 // ---------------------------------------------------------------------------------------------
 // The program itself, started as the browser starts it
 
-// The titles of the top-level windows on the display.
-std::vector<std::string> WindowTitles(Display* x) {
-  std::vector<std::string> titles;
-  Atom net_wm_name = XInternAtom(x, "_NET_WM_NAME", False);
-  Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
-  Window root = DefaultRootWindow(x), parent, *children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(x, root, &root, &parent, &children, &n)) return titles;
-  for (unsigned i = 0; i < n; ++i) {
-    XWindowAttributes attrs;
-    if (!XGetWindowAttributes(x, children[i], &attrs) || attrs.map_state != IsViewable) continue;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x, children[i], net_wm_name, 0, 1024, False, utf8, &type, &format,
-                           &count, &after, &data) == Success &&
-        data) {
-      titles.emplace_back(reinterpret_cast<char*>(data), count);
-      XFree(data);
-    }
-  }
-  if (children) XFree(children);
-  return titles;
-}
-
 // Polls the display until the window titled `title` is shown `times` times, or ms passed.
 bool WaitForWindows(Display* x, const std::string& title, int times, int ms = 15000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    auto titles = WindowTitles(x);
-    if (std::count(titles.begin(), titles.end(), title) == times) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  return testing_support::PollUntil(
+      [&] {
+        auto titles = testing_support::WindowTitles(x);
+        return std::count(titles.begin(), titles.end(), title) == times;
+      },
+      ms);
 }
 
 class QuilletProgramTest : public ::testing::Test {
@@ -506,37 +482,22 @@ class QuilletProgramTest : public ::testing::Test {
 // width x height.
 std::vector<std::string> WindowIconSizes(Display* x, const std::string& title) {
   std::vector<std::string> sizes;
-  Atom net_wm_name = XInternAtom(x, "_NET_WM_NAME", False);
+  Window w = testing_support::FindWindow(x, title, false);
+  if (!w) return sizes;
   Atom net_wm_icon = XInternAtom(x, "_NET_WM_ICON", False);
-  Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
-  Window root = DefaultRootWindow(x), parent, *children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(x, root, &root, &parent, &children, &n)) return sizes;
-  for (unsigned i = 0; i < n && sizes.empty(); ++i) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    bool titled = false;
-    if (XGetWindowProperty(x, children[i], net_wm_name, 0, 1024, False, utf8, &type, &format,
-                           &count, &after, &data) == Success &&
-        data) {
-      titled = std::string(reinterpret_cast<char*>(data), count) == title;
-      XFree(data);
-    }
-    if (!titled) continue;
-    data = nullptr;
-    if (XGetWindowProperty(x, children[i], net_wm_icon, 0, 1 << 20, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-      // Format 32 comes as longs: width, height, then width x height pixels, for each icon.
-      const long* v = reinterpret_cast<const long*>(data);
-      for (unsigned long at = 0; at + 2 <= count; at += 2 + v[at] * v[at + 1])
-        sizes.push_back(std::to_string(v[at]) + "x" + std::to_string(v[at + 1]));
-      XFree(data);
-    }
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x, w, net_wm_icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    // Format 32 comes as longs: width, height, then width x height pixels, for each icon.
+    const long* v = reinterpret_cast<const long*>(data);
+    for (unsigned long at = 0; at + 2 <= count; at += 2 + v[at] * v[at + 1])
+      sizes.push_back(std::to_string(v[at]) + "x" + std::to_string(v[at + 1]));
+    XFree(data);
   }
-  if (children) XFree(children);
   return sizes;
 }
 

@@ -140,7 +140,8 @@ class NoBrowsers : public platform::BrowserFactory {
 // started through the entry its main() uses.
 TEST_F(StartupE2eTest, StartUpFailureIsShownInAnErrorBox) {
   NoBrowsers none;
-  platform::gtk::RecordingShell shell;
+  fake::Shell shell;
+  fake::Power power;
   struct Case {
     const char* name;
     const char* title;
@@ -181,15 +182,16 @@ TEST_F(StartupE2eTest, StartUpFailureIsShownInAnErrorBox) {
     char name[] = "mirabo";
     char* args[] = {name, nullptr};
     char** argv = args;
-    const int status = platform::gtk::RunProgram(argc, argv, c.title, [&](RealPlatform& real) {
-      // Boxes are answered from the start, whatever the program gets to.
-      boxes = std::make_unique<BoxAnswerer>(real.dialogs());
-      boxes->answer = [&](GtkWidget* dialog, GtkWidget*) {
-        g_object_get(dialog, "message-type", &kind, nullptr);
-        BoxAnswerer::Press(dialog, GTK_RESPONSE_OK);
-      };
-      c.program(real);
-    });
+    const int status =
+        platform::gtk::RunProgram(argc, argv, c.title, {shell, power}, [&](RealPlatform& real) {
+          // Boxes are answered from the start, whatever the program gets to.
+          boxes = std::make_unique<BoxAnswerer>(real.dialogs());
+          boxes->answer = [&](GtkWidget* dialog, GtkWidget*) {
+            g_object_get(dialog, "message-type", &kind, nullptr);
+            BoxAnswerer::Press(dialog, GTK_RESPONSE_OK);
+          };
+          c.program(real);
+        });
     ASSERT_NE(boxes, nullptr);
     if (c.message.empty()) {
       EXPECT_EQ(status, 0);

@@ -30,7 +30,7 @@
 
 #include "tests/e2e/mirabo_harness.h"
 #include "tests/e2e/picture_files.h"
-#include "tests/unit/working_folder.h"
+#include "tests/support/folders.h"
 #include "text/teikei.h"
 
 // Last: Xlib's macros (None, Bool, Status, ...) would clash with the names of the headers above.
@@ -39,6 +39,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
+
+#include "tests/support/x11_windows.h"
 
 namespace mirabo::e2e {
 namespace {
@@ -102,47 +104,17 @@ class XServer {
   }
 
   // The shown top-level window with this title (UTF-8), 0 when there is none.
-  Window Find(const std::string& title) {
-    Atom net_wm_name = XInternAtom(x_, "_NET_WM_NAME", False);
-    Atom utf8 = XInternAtom(x_, "UTF8_STRING", False);
-    Window root = DefaultRootWindow(x_), parent, *children = nullptr, found = 0;
-    unsigned n = 0;
-    if (!XQueryTree(x_, root, &root, &parent, &children, &n)) return 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-      XWindowAttributes attrs;
-      if (!XGetWindowAttributes(x_, children[i], &attrs) || attrs.map_state != IsViewable) continue;
-      Atom type;
-      int format;
-      unsigned long count, after;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(x_, children[i], net_wm_name, 0, 1024, False, utf8, &type, &format,
-                             &count, &after, &data) == Success &&
-          data) {
-        if (std::string(reinterpret_cast<char*>(data), count) == title) found = children[i];
-        XFree(data);
-      }
-    }
-    if (children) XFree(children);
-    return found;
-  }
+  Window Find(const std::string& title) { return testing_support::FindWindow(x_, title); }
   // Waits (without a GLib loop: the window is another program's) for a window by its title.
   Window WaitFor(const std::string& title, int ms = 15000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      if (Window w = Find(title)) return w;
-      if (std::chrono::steady_clock::now() > deadline) return 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    Window found = 0;
+    testing_support::PollUntil([&] { return (found = Find(title)) != 0; }, ms);
+    return found;
   }
 
   // Waits until no window has this title any more.
   bool WaitGone(const std::string& title, int ms = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (Find(title)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return testing_support::PollUntil([&] { return !Find(title); }, ms);
   }
 
   // Where the pointer is on the screen.
@@ -284,11 +256,11 @@ class TemplatesE2eTest : public MiraboE2eTest {
     fs::copy_file(QUILLET_BINARY, "AddIn/006Quillet/Quillet");
   }
 
-  // Builds the program with the given shell and waits for the start-up tick (the settings are
-  // read there) and the home tab at the homepage. shown runs once the main window's widgets
-  // are made, before the loop runs.
-  void StartWith(RealPlatform::ShellKind shell, const std::function<void()>& shown = {}) {
-    real = std::make_unique<RealPlatform>(shell);
+  // Builds the program with the given shell (the recording one, or the desktop's) and waits for
+  // the start-up tick (the settings are read there) and the home tab at the homepage. shown runs
+  // once the main window's widgets are made, before the loop runs.
+  void StartWith(platform::Shell& given, const std::function<void()>& shown = {}) {
+    real = std::make_unique<RealPlatform>(platform::gtk::GivenServices{given, power});
     answerer = std::make_unique<BoxAnswerer>(real->dialogs());
     program = std::make_unique<Program>(real->platform(), text::LoadHosts());
     Main().Show();
@@ -306,7 +278,7 @@ class TemplatesE2eTest : public MiraboE2eTest {
 
   // The picture of the add-in button with this hint (UTF-8); nullptr when there is none.
   ui::Image* AddInImage(const std::string& hint) {
-    for (ui::Panel* button : Main().AddInButtons) {
+    for (ui::Panel* button : Main().addin_strip().Buttons()) {
       auto* image = static_cast<ui::Image*>(button->children()[0].get());
       if (U(image->hint()) == hint) return image;
     }
@@ -318,7 +290,7 @@ class TemplatesE2eTest : public MiraboE2eTest {
   // any of it failed.
   int StartInTheGuestbook(const GuestbookServer& book) {
     SaveId("taro");
-    StartWith(RealPlatform::ShellKind::Recording);
+    StartWith(shell);
     const int slot = Main().OpenTab(book.Url("/"), true, "DoNewTabExecute");
     EXPECT_TRUE(PumpUntil([&] { return Shows(slot, "/") && EvalIn(slot, kFrameKeys) == "[]"; }))
         << Location(slot);
@@ -540,7 +512,8 @@ TEST_F(TemplatesE2eTest, KeysDuringACompositionInTheTextAreaBelongToTheInputMeth
 TEST_F(TemplatesE2eTest, QuilletFromTheF5ButtonSavesTheF11TextAndTheRunningBrowserFollows) {
   InstallAddIns();
   SaveId("taro");
-  StartWith(RealPlatform::ShellKind::Desktop);
+  platform::gtk::DesktopShell desktop;
+  StartWith(desktop);
   ui::Button& f5 = *Main().TeikeiButtons[4];
   ASSERT_EQ(U(f5.caption()), "---");
   ASSERT_EQ(ButtonLabel(f5), "---");
@@ -595,7 +568,7 @@ TEST_F(TemplatesE2eTest, QuilletFromTheF5ButtonSavesTheF11TextAndTheRunningBrows
   expected[4].title = "xtest11";
   EXPECT_EQ(text::ReadAll(text::kTeikeiFile),
             std::optional<std::string>(text::FormatTeikei(expected)));
-  EXPECT_EQ(Main().Teikei, expected);
+  EXPECT_EQ(Main().template_keys().Teikei(), expected);
   for (int i = 0; i < text::kTeikeiCount; ++i)
     EXPECT_EQ(Main().TeikeiButtons[i]->caption(), expected[i].title) << i;
 
@@ -691,7 +664,7 @@ TEST_F(TemplatesConfigE2eTest, PanelsTabLockAndOptionsSurviveQuitAndRestart) {
 
   // First run: the member hides the navigation and template panels, locks the tab and sets
   // every option, then quits.
-  StartWith(RealPlatform::ShellKind::Recording);
+  StartWith(shell);
   Expect(defaults);
   Choose(Main().opNaviPanel);
   Choose(Main().opTeikeiPanel);
@@ -712,7 +685,7 @@ TEST_F(TemplatesConfigE2eTest, PanelsTabLockAndOptionsSurviveQuitAndRestart) {
 
   // Second run: everything as it was left. The member undoes it all, and hides the tool bar,
   // the login button and the tab panel instead.
-  StartWith(RealPlatform::ShellKind::Recording);
+  StartWith(shell);
   Expect(first);
   gtk_button_clicked(GTK_BUTTON(W(*Main().cbTabLock)));
   for (ui::MenuItem* item :
@@ -729,7 +702,7 @@ TEST_F(TemplatesConfigE2eTest, PanelsTabLockAndOptionsSurviveQuitAndRestart) {
   Dispose();
 
   // Third run: as the second left it.
-  StartWith(RealPlatform::ShellKind::Recording);
+  StartWith(shell);
   Expect(second);
   EXPECT_TRUE(answerer->seen.empty());
 }
@@ -739,12 +712,12 @@ TEST_F(TemplatesConfigE2eTest, PanelsTabLockAndOptionsSurviveQuitAndRestart) {
 TEST_F(TemplatesE2eTest, AddInStripShowsTheShippedQuilletAndAPointerClickStartsIt) {
   InstallAddIns();
   SaveId("taro");
-  StartWith(RealPlatform::ShellKind::Recording);
+  StartWith(shell);
 
   // One button per shipped add-in: Quillet's, with its picture, hint and hand cursor.
-  ASSERT_EQ(Main().AddInButtons.size(), 1u);
-  ASSERT_EQ(Main().AddInEntries.size(), 1u);
-  auto* image = Main().AddInButtons[0]->FindAs<ui::Image>("AddInImage0");
+  ASSERT_EQ(Main().addin_strip().Buttons().size(), 1u);
+  ASSERT_EQ(Main().addin_strip().Entries().size(), 1u);
+  auto* image = Main().addin_strip().Buttons()[0]->FindAs<ui::Image>("AddInImage0");
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->picture(), "AddIn/006Quillet/quillet.ico");
   EXPECT_EQ(U(image->hint()), "定型文エディタ for Mirabo");
@@ -768,13 +741,13 @@ TEST_F(TemplatesE2eTest, AddInStripShowsTheShippedQuilletAndAPointerClickStartsI
   // The member points at the picture and clicks.
   ASSERT_TRUE(FocusMainWindow());
   ASSERT_TRUE(PointAt(box));
-  ASSERT_TRUE(real->recording_shell()->calls.empty());
+  ASSERT_TRUE(shell.opened.empty());
   xserver.Click();
-  ASSERT_TRUE(PumpUntil([&] { return !real->recording_shell()->calls.empty(); }));
-  using Call = platform::gtk::RecordingShell::Call;
-  EXPECT_EQ(real->recording_shell()->calls, (std::vector<Call>{{"AddIn/006Quillet/Quillet", ""}}));
+  ASSERT_TRUE(PumpUntil([&] { return !shell.opened.empty(); }));
+  using Call = std::pair<std::string, std::string>;  // the target and its parameters
+  EXPECT_EQ(shell.opened, (std::vector<Call>{{"AddIn/006Quillet/Quillet", ""}}));
   // One click, one start.
-  EXPECT_FALSE(PumpUntil([&] { return real->recording_shell()->calls.size() > 1; }, 300));
+  EXPECT_FALSE(PumpUntil([&] { return shell.opened.size() > 1; }, 300));
   EXPECT_TRUE(answerer->seen.empty());
 }
 
@@ -819,8 +792,8 @@ TEST_F(TemplatesE2eTest, AddInsInJapaneseFoldersShowTheirIconsAndStartTheirProgr
   PutIcon("AddIn/007日本/アイコン.ico", kBlue);
   PutRecordingProgram("AddIn/007日本/日本");
   SaveId("taro");
-  StartWith(RealPlatform::ShellKind::Recording);
-  ASSERT_EQ(Main().AddInButtons.size(), 2u);
+  StartWith(shell);
+  ASSERT_EQ(Main().addin_strip().Buttons().size(), 2u);
   ASSERT_TRUE(FocusMainWindow());
 
   struct Expected {
@@ -850,15 +823,15 @@ TEST_F(TemplatesE2eTest, AddInsInJapaneseFoldersShowTheirIconsAndStartTheirProgr
 
     // The member clicks the picture: the shell is asked to start that add-in's program file.
     ASSERT_TRUE(PointAt(box));
-    const std::size_t before = real->recording_shell()->calls.size();
+    const std::size_t before = shell.opened.size();
     xserver.Click();
-    ASSERT_TRUE(PumpUntil([&] { return real->recording_shell()->calls.size() == before + 1; }));
-    const auto& call = real->recording_shell()->calls.back();
-    EXPECT_EQ(call.target, e.program);
-    EXPECT_TRUE(text::Exists(call.target));
-    EXPECT_EQ(U(call.parameters), e.parameters);
+    ASSERT_TRUE(PumpUntil([&] { return shell.opened.size() == before + 1; }));
+    const auto& call = shell.opened.back();
+    EXPECT_EQ(call.first, e.program);
+    EXPECT_TRUE(text::Exists(call.first));
+    EXPECT_EQ(U(call.second), e.parameters);
   }
-  EXPECT_EQ(real->recording_shell()->calls.size(), 2u);
+  EXPECT_EQ(shell.opened.size(), 2u);
   EXPECT_TRUE(answerer->seen.empty());
 }
 
@@ -934,10 +907,10 @@ TEST_F(TemplatesE2eTest, MetafileIconsAreDrawnAndDamagedPicturesGiveWayToTheDefa
   }
   SaveId("taro");
   std::unique_ptr<PanelTexts> panel;
-  StartWith(RealPlatform::ShellKind::Recording, [&] {
+  StartWith(shell, [&] {
     panel = std::make_unique<PanelTexts>(GtkRenderer::StatusPanelOf(*Main().SB, 0));
   });
-  ASSERT_EQ(Main().AddInButtons.size(), std::size(cases));
+  ASSERT_EQ(Main().addin_strip().Buttons().size(), std::size(cases));
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -972,11 +945,11 @@ TEST_F(TemplatesE2eTest, WhenTheDefaultCannotBeDrawnEitherTheButtonsShowAStandIn
   PutAddIn("b");
   SaveId("taro");
   std::unique_ptr<PanelTexts> panel;
-  StartWith(RealPlatform::ShellKind::Recording, [&] {
+  StartWith(shell, [&] {
     panel = std::make_unique<PanelTexts>(GtkRenderer::StatusPanelOf(*Main().SB, 0));
   });
-  ASSERT_EQ(Main().AddInButtons.size(), 2u);
-  for (ui::Panel* button : Main().AddInButtons) {
+  ASSERT_EQ(Main().addin_strip().Buttons().size(), 2u);
+  for (ui::Panel* button : Main().addin_strip().Buttons()) {
     auto* image = static_cast<ui::Image*>(button->children()[0].get());
     SCOPED_TRACE(U(image->hint()));
     ASSERT_TRUE(PumpUntil([&] { return Shown(*image) != nullptr; }));
@@ -1013,8 +986,8 @@ TEST_F(TemplatesE2eTest, WhenTheDefaultCannotBeDrawnEitherTheButtonsShowAStandIn
   ASSERT_NE(b, nullptr);
   ASSERT_TRUE(PointAt(W(*b)));
   xserver.Click();
-  ASSERT_TRUE(PumpUntil([&] { return real->recording_shell()->calls.size() == 1; }));
-  EXPECT_EQ(real->recording_shell()->calls[0].target, "b");
+  ASSERT_TRUE(PumpUntil([&] { return shell.opened.size() == 1; }));
+  EXPECT_EQ(shell.opened[0].first, "b");
 }
 
 // The desktop's shell starts a program by the file name the program made from a stored path,

@@ -130,10 +130,15 @@ Engine::Engine(BrowserFactory& factory, Engine* related, int serial)
     : related_to(related), serial(serial), factory_(factory) {
   // A window being made for a page waits to learn whether it is handed back.
   awaiting_opener_ = related && factory_.creating_ > 0;
+  lane_ = std::make_unique<platform::RequestGate::Lane>(
+      factory_.gate_, [this](const std::string& url) { Start(url, Pending::New); },
+      [this] {
+        if (!location.empty()) Ask(location, Pending::Reload);
+      });
 }
 
 Engine::~Engine() {
-  if (factory_.holder_ == this) factory_.Release(this);
+  lane_.reset();
   std::erase(factory_.live, this);
 }
 
@@ -146,11 +151,6 @@ bool Engine::Report(const std::string& url) {
   // The handler may have ended this engine (its box's nested loop runs the page watcher): then
   // nothing goes ahead in it.
   return cancel || !factory.Lives(this, self);
-}
-
-void Engine::Moved() {
-  written_ = Written::None;
-  if (factory_.holder_ == this) factory_.Release(this);
 }
 
 void Engine::Start(const std::string& url, Pending pending, Load::Kind kind) {
@@ -176,38 +176,31 @@ void Engine::Navigate(const std::string& url) {
   const int self = serial;
   bool cancelled = Report(url);
   if (!factory.Lives(this, self) || cancelled) return;
-  Moved();
+  lane_->Moved();
   owed_ = true;
   decision_.clear();
   if (awaiting_opener_) {
     deferred_url_ = url;
     return;
   }
-  if (factory_.holder_ && factory_.holder_ != this) {
-    held_ = Held::Load;
-    held_url_ = url;
-    return;
-  }
-  held_ = Held::None;
+  if (lane_->Hold(url)) return;
   Start(url, Pending::New);
 }
 
 void Engine::Refresh() {
   ++refreshes;
+  if (location.empty()) return;
   // Reloading the written page or the answer to its form would post the form again.
-  if (written_ != Written::None || location.empty()) return;
+  const platform::RequestGate::Refresh refresh = lane_->AskRefresh();
+  if (refresh == platform::RequestGate::Refresh::Ignored) return;
   owed_ = true;
-  if (factory_.holder_ && factory_.holder_ != this) {
-    if (held_ == Held::None) held_ = Held::Reload;
-    return;
-  }
-  Ask(location, Pending::Reload);
+  if (refresh == platform::RequestGate::Refresh::Go) Ask(location, Pending::Reload);
 }
 
 void Engine::GoBack() {
   ++backs;
   if (!can_go_back()) return;
-  Moved();
+  lane_->Moved();
   Ask(history_[history_at_ - 1], Pending::History);
   pending_at_ = history_at_ - 1;
 }
@@ -215,7 +208,7 @@ void Engine::GoBack() {
 void Engine::GoForward() {
   ++forwards;
   if (!can_go_forward()) return;
-  Moved();
+  lane_->Moved();
   Ask(history_[history_at_ + 1], Pending::History);
   pending_at_ = history_at_ + 1;
 }
@@ -255,22 +248,11 @@ void Engine::WritePage(const std::string& page, const std::string& base_url,
   requested_ = true;
   awaiting_opener_ = false;
   deferred_url_.clear();
-  held_ = Held::None;
   owed_ = true;
-  if (factory_.holder_ == this) factory_.Release(this);
+  // A login's page holds the other browsers until its answer.
+  lane_->Write(kind);
   // The page is the document at its base address, without a navigation; its script submits.
   Start(base_url, Pending::New, Load::Kind::Written);
-  written_ = Written::Shown;
-  if (kind == platform::WrittenPage::Login) factory_.Hold(this);
-}
-
-void Engine::RunHeld() {
-  Held held = held_;
-  held_ = Held::None;
-  if (held == Held::Load)
-    Start(held_url_, Pending::New);
-  else if (held == Held::Reload && written_ == Written::None && !location.empty())
-    Ask(location, Pending::Reload);
 }
 
 void Engine::RunDeferred() {
@@ -333,8 +315,8 @@ void Engine::Progress(int p, int max) {
 }
 
 bool Engine::Submit() {
-  if (written_ != Written::Shown || closed_ || crashed_) return false;
-  written_ = Written::Posted;
+  if (lane_->written() != Written::Shown || closed_ || crashed_) return false;
+  lane_->Submitted();
   const std::string url = written_base.back();
   if (Report(url)) return false;
   Start(url, Pending::New, Load::Kind::Post);
@@ -344,7 +326,7 @@ bool Engine::Submit() {
 void Engine::Commit(const std::string& url) {
   // What WebKit reports before a page can arrive comes first, if the test did not raise it.
   Decide();
-  if (written_ == Written::Shown) Submit();
+  if (lane_->written() == Written::Shown) Submit();
   committed_ = url;
   if (closed_) return;  // a closed page shows nothing more
   crashed_ = false;
@@ -363,13 +345,8 @@ void Engine::Commit(const std::string& url) {
   }
   pending_ = Pending::None;
   pending_at_ = -1;
-  const bool answered = written_ == Written::Posted;
-  if (written_ == Written::Posted)
-    written_ = Written::Answered;
-  else if (written_ == Written::Answered)
-    written_ = Written::None;
-  // The site has answered the login: what waited for it goes ahead.
-  if (answered && factory_.holder_ == this) factory_.Release(this);
+  // After the submission, the site's answer: what waited for a login goes ahead.
+  lane_->Committed();
 }
 
 Document& Engine::Complete(const std::string& url, std::unique_ptr<Document> doc) {
@@ -392,7 +369,7 @@ void Engine::CompleteFrame(const std::string& url, std::unique_ptr<Document> doc
 }
 
 void Engine::EndPage() {
-  if (factory_.holder_ == this) factory_.Release(this);
+  lane_->Ended();
   // A load the program may be waiting for ends without a document, as a failed load does.
   if (!owed_ || !events) return;
   owed_ = false;
@@ -424,9 +401,7 @@ std::unique_ptr<platform::BrowserEngine> BrowserFactory::Create(platform::Browse
   return e;
 }
 
-BrowserFactory::~BrowserFactory() {
-  if (guard_ && scheduler_) scheduler_->RemoveTimer(guard_);
-}
+BrowserFactory::~BrowserFactory() = default;
 
 bool BrowserFactory::alive(const Engine* e) const {
   return std::find(live.begin(), live.end(), e) != live.end();
@@ -434,27 +409,6 @@ bool BrowserFactory::alive(const Engine* e) const {
 
 bool BrowserFactory::Lives(const Engine* e, int serial) const {
   return alive(e) && e->serial == serial;  // not another engine made at the same address
-}
-
-void BrowserFactory::Hold(Engine* e) {
-  holder_ = e;
-  // A site that never answers holds nothing for long.
-  if (scheduler_) {
-    if (guard_) scheduler_->RemoveTimer(guard_);
-    guard_ = scheduler_->AddTimer(3000, [this] {
-      if (holder_) Release(holder_);
-    });
-  }
-}
-
-void BrowserFactory::Release(Engine* e) {
-  if (holder_ != e) return;
-  holder_ = nullptr;
-  if (guard_ && scheduler_) scheduler_->RemoveTimer(guard_);
-  guard_ = 0;
-  // In the order the browsers were made; a held load only starts here.
-  for (Engine* other : std::vector<Engine*>(live))
-    if (other != e && alive(other)) other->RunHeld();
 }
 
 namespace {

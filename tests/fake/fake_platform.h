@@ -15,6 +15,7 @@
 
 #include "platform/browser_engine.h"
 #include "platform/platform.h"
+#include "platform/request_gate.h"
 #include "platform/services.h"
 #include "ui/scheduler.h"
 
@@ -138,6 +139,7 @@ class BrowserFactory;
 //   its answer): a refresh meanwhile, and of the answer, loads nothing.
 // - While the login's written page is being submitted, the other browsers' navigations and
 //   refreshes wait for its answer (at most 3 s of the factory's scheduler).
+//   Both rules are the request gate's (platform/request_gate.h), which WebKitEngine uses too.
 // - A page that closes its window, or whose web process ends, leaves no document; a load still
 //   owed then completes once more, without a document.
 class Engine : public platform::BrowserEngine {
@@ -152,12 +154,7 @@ class Engine : public platform::BrowserEngine {
     bool operator==(const Load&) const = default;
   };
   // Where the written page stands.
-  enum class Written {
-    None,      // no written page involved
-    Shown,     // the page is the document; its form has not been submitted
-    Posted,    // its form is on its way
-    Answered,  // the document is the site's answer to it
-  };
+  using Written = platform::RequestGate::Written;
 
   Engine(BrowserFactory& factory, Engine* related, int serial);
   ~Engine() override;
@@ -203,7 +200,7 @@ class Engine : public platform::BrowserEngine {
   // The web process ended: no document until the next page arrives.
   void EndWebProcess();
 
-  Written written_state() const { return written_; }
+  Written written_state() const { return lane_->written(); }
   bool deciding() const { return !decision_.empty(); }  // a decision waits for Decide
   bool can_go_back() const { return history_at_ > 0; }
   bool can_go_forward() const { return history_at_ + 1 < static_cast<int>(history_.size()); }
@@ -223,23 +220,19 @@ class Engine : public platform::BrowserEngine {
 
  private:
   friend class BrowserFactory;
-  enum class Held { None, Load, Reload };
   enum class Pending { None, New, Reload, History };
 
   void Start(const std::string& url, Pending pending, Load::Kind kind = Load::Kind::Get);
   void Ask(const std::string& url, Pending pending);
-  void RunHeld();
   void RunDeferred();
   void EndPage();
-  void Moved();                         // a new page goes ahead: the written page's cycle ends
   bool Report(const std::string& url);  // before-navigate; true when cancelled
 
   BrowserFactory& factory_;
   Document empty_;
   bool requested_ = false, closed_ = false, crashed_ = false, owed_ = false;
-  Written written_ = Written::None;
-  Held held_ = Held::None;
-  std::string held_url_;
+  // This browser at the factory's gate of written pages.
+  std::unique_ptr<platform::RequestGate::Lane> lane_;
   bool awaiting_opener_ = false;
   std::string deferred_url_;
   std::string decision_;   // a load whose before-navigate WebKit has yet to ask
@@ -254,25 +247,21 @@ class BrowserFactory : public platform::BrowserFactory {
  public:
   // The scheduler times the guard of the login's submission; without one it waits for the
   // answer however long.
-  explicit BrowserFactory(Scheduler* scheduler = nullptr) : scheduler_(scheduler) {}
+  explicit BrowserFactory(Scheduler* scheduler = nullptr) : gate_(scheduler) {}
   ~BrowserFactory() override;
   std::unique_ptr<platform::BrowserEngine> Create(platform::BrowserEngine* related) override;
   int fail_next = 0;             // how many of the next creations fail
   std::vector<Engine*> created;  // every engine made, in order; check alive() before use
   bool alive(const Engine* e) const;
   std::vector<Engine*> live;
-  // The browser whose login page is being submitted, if any.
-  Engine* holding() const { return holder_; }
+  // A login's written page is being submitted: the other browsers' requests wait.
+  bool holding() const { return gate_.holding(); }
 
  private:
   friend class Engine;
   bool Lives(const Engine* e, int serial) const;
-  void Hold(Engine* e);
-  void Release(Engine* e);
 
-  Scheduler* scheduler_;
-  Engine* holder_ = nullptr;
-  int guard_ = 0;
+  platform::RequestGate gate_;
   int creating_ = 0;  // new-window requests being answered
 };
 

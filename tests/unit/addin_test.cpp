@@ -45,7 +45,7 @@ class AddInTest : public ProgramTest {
     ASSERT_TRUE(text::WriteAtomic("AddIn/default.ico", "ico"));
   }
   ui::Image* ImageOf(int k) {
-    return static_cast<ui::Image*>(main().AddInButtons.at(k)->children()[0].get());
+    return static_cast<ui::Image*>(main().addin_strip().Buttons().at(k)->children()[0].get());
   }
   // Puts the cursor at x, y in the main window's client area.
   void Cursor(int x, int y) { fp.pointer.pos = {fp.pointer.origin.x + x, fp.pointer.origin.y + y}; }
@@ -59,11 +59,12 @@ TEST_F(AddInTest, ButtonsForTheAddInsFound) {
   AddIn("nohint", "[PATH]tool\r\n[ICON]missing.ico\r\n");
   std::filesystem::create_directories("AddIn/empty");
   Start();
-  ASSERT_EQ(main().AddInButtons.size(), 2u);
+  ASSERT_EQ(main().addin_strip().Buttons().size(), 2u);
   // Listing order is the system's: find each by its path.
-  int quillet = main().AddInEntries[0].Path == "tool" ? 1 : 0;
+  int quillet = main().addin_strip().Entries()[0].Path == "tool" ? 1 : 0;
   int other = 1 - quillet;
-  EXPECT_EQ(main().AddInButtons[quillet]->bounds(), (ui::Rect{7, 25 + 25 * quillet, 20, 20}));
+  EXPECT_EQ(main().addin_strip().Buttons()[quillet]->bounds(),
+            (ui::Rect{7, 25 + 25 * quillet, 20, 20}));
   EXPECT_EQ(ImageOf(quillet)->hint(), "定型文エディタ"_sj);
   EXPECT_TRUE(ImageOf(quillet)->show_hint());
   EXPECT_EQ(ImageOf(quillet)->picture(), "AddIn/006Quillet/quillet.ico");
@@ -93,7 +94,7 @@ TEST_F(AddInTest, AddInsInFoldersWithJapaneseNames) {
   ASSERT_TRUE(text::WriteAtomic("AddIn/007日本/日本", "#!"));
   Start();
   EXPECT_TRUE(fp.dialogs.shown.empty());
-  ASSERT_EQ(main().AddInButtons.size(), 2u);
+  ASSERT_EQ(main().addin_strip().Buttons().size(), 2u);
   struct Expected {
     const char* hint;
     const char* picture;
@@ -124,7 +125,7 @@ TEST_F(AddInTest, PictureOfAnotherKindInAJapaneseFolderIsNamedInTheBox) {
   AddIn("表示ソフト", Sj("[PATH]x\r\n[ICON]説明.txt\r\n"));
   ASSERT_TRUE(text::WriteAtomic("AddIn/表示ソフト/説明.txt", "text"));
   Start();
-  EXPECT_TRUE(main().AddInButtons.empty());
+  EXPECT_TRUE(main().addin_strip().Buttons().empty());
   ASSERT_EQ(fp.dialogs.messages().size(), 1u);
   EXPECT_EQ(fp.dialogs.messages()[0].text, Sj("AddIn/表示ソフト/説明.txt を読み込めません。"));
   EXPECT_EQ(fp.dialogs.messages()[0].caption, "Mirabo");
@@ -141,14 +142,15 @@ TEST_F(AddInTest, APictureTheRendererCannotDrawGivesWayToTheDefaultAndIsNamedOnc
   AddIn("b", "[PATH]b\r\n");
   AddIn("c", "[PATH]c\r\n");
   Start();
-  ASSERT_EQ(main().AddInButtons.size(), 3u);
+  ASSERT_EQ(main().addin_strip().Buttons().size(), 3u);
   auto image = [&](const char* path) {
-    for (std::size_t k = 0; k < main().AddInEntries.size(); ++k)
-      if (main().AddInEntries[k].Path == path) return ImageOf(static_cast<int>(k));
+    for (std::size_t k = 0; k < main().addin_strip().Entries().size(); ++k)
+      if (main().addin_strip().Entries()[k].Path == path) return ImageOf(static_cast<int>(k));
     return static_cast<ui::Image*>(nullptr);
   };
   ASSERT_EQ(image("a")->picture(), "AddIn/a/a.ico");
-  EXPECT_EQ(main().SB->PanelText(0), "");
+  // Nothing named yet (the panel holds the start-up's version check).
+  EXPECT_EQ(main().SB->PanelText(0).find(Sj("アドインのアイコン")), std::string::npos);
 
   struct Step {
     const char* button;   // whose picture the renderer could not draw
@@ -175,15 +177,15 @@ TEST_F(AddInTest, AtMost32AddIns) {
   for (int i = 0; i < 33; ++i)
     AddIn("a" + std::to_string(i), "[PATH]p" + std::to_string(i) + "\r\n");
   Start();
-  ASSERT_EQ(main().AddInButtons.size(), 32u);
-  EXPECT_EQ(main().AddInButtons[31]->top(), 800);
+  ASSERT_EQ(main().addin_strip().Buttons().size(), 32u);
+  EXPECT_EQ(main().addin_strip().Buttons()[31]->top(), 800);
 }
 
 TEST_F(AddInTest, EmptyPathStartsNothing) {
   DefaultIcon();
   AddIn("x", "[PATH]x.exe\r\n[HINT]h\r\n");
   Start();
-  ASSERT_EQ(main().AddInButtons.size(), 1u);
+  ASSERT_EQ(main().addin_strip().Buttons().size(), 1u);
   ImageOf(0)->Click();
   EXPECT_TRUE(fp.shell.opened.empty());
 }
@@ -191,14 +193,14 @@ TEST_F(AddInTest, EmptyPathStartsNothing) {
 TEST_F(AddInTest, PictureThatCannotBeLoadedEndsTheScan) {
   AddIn("x", "[PATH]x\r\n");  // and no AddIn\default.ico
   Start();
-  EXPECT_TRUE(main().AddInButtons.empty());
+  EXPECT_TRUE(main().addin_strip().Buttons().empty());
   ASSERT_EQ(fp.dialogs.messages().size(), 1u);
   EXPECT_NE(fp.dialogs.messages()[0].text.find("AddIn/default.ico"), std::string::npos);
 }
 
 TEST_F(AddInTest, NoAddInFolderNoButtons) {
   Start();
-  EXPECT_TRUE(main().AddInButtons.empty());
+  EXPECT_TRUE(main().addin_strip().Buttons().empty());
   EXPECT_TRUE(fp.dialogs.shown.empty());
 }
 

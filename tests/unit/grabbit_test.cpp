@@ -9,7 +9,7 @@
 #include "config.h"
 #include "download-agent/program.h"
 #include "tests/fake/fake_platform.h"
-#include "tests/unit/working_folder.h"
+#include "tests/support/folders.h"
 #include "text/files.h"
 #include "text/sjis.h"
 

@@ -38,9 +38,7 @@ TEST_F(NavigationTest, LoginRequestsOpenTheLoginManagerAndNeverLoad) {
 }
 
 TEST_F(NavigationTest, StatusTabIsLockedDown) {
-  int status = OpenLoadedTab();
-  main().StatusActive = true;
-  main().StatusSlot = status;
+  int status = OpenStatusTab();
   main().ScreenTab->UserSelect(main().TabSheetMyHome);
 
   EXPECT_FALSE(engine(status).BeforeNavigate("http://app.test/logs/logs_insert_e.jsp"));
@@ -68,13 +66,13 @@ TEST_F(NavigationTest, OneTabPerMemberHomepage) {
   SheetOfSlot(b)->SetCaption("abc");
   SheetOfSlot(c)->SetCaption("xyz");
   int d = OpenLoadedTab();
-  platform::WebBrowser* target = main().BrowserSlots[d];
-  platform::WebBrowser* kept = main().BrowserSlots[c];
+  platform::WebBrowser* target = main().tab_set().slots()[d];
+  platform::WebBrowser* kept = main().tab_set().slots()[c];
 
   EXPECT_FALSE(engine(d).BeforeNavigate("http://app.test/diary/diary_list.jsp?homepage=abc&cpg=1"));
   EXPECT_EQ(used_slots(), 4) << "both tabs captioned abc close, the neighbours included";
-  EXPECT_EQ(main().BrowserSlots[2], kept);
-  EXPECT_EQ(main().BrowserSlots[3], target);
+  EXPECT_EQ(main().tab_set().slots()[2], kept);
+  EXPECT_EQ(main().tab_set().slots()[3], target);
   ui::TabSheet* sheet = static_cast<ui::TabSheet*>(target->parent());
   EXPECT_EQ(sheet->caption(), "abc");
   EXPECT_EQ(main().ScreenTab->active_page(), sheet);
@@ -109,15 +107,15 @@ TEST_F(NavigationTest, NewWindowFromAFixedTabBecomesANewTab) {
   main().ScreenTab->SetActivePage(main().TabSheetHobnest);
   platform::BrowserEngine* handed = engine(0).NewWindow("http://hp.test/links.jsp");
   ASSERT_EQ(used_slots(), 3);
-  EXPECT_EQ(handed, &main().BrowserSlots[2]->engine());
+  EXPECT_EQ(handed, &main().tab_set().slots()[2]->engine());
   EXPECT_EQ(engine(2).related_to, &engine(0));
   EXPECT_TRUE(engine(2).navigations.empty());
   EXPECT_EQ(engine(2).loads, std::vector<Load>{{"http://hp.test/links.jsp"}})
       << "the window's page loads in it";
-  EXPECT_EQ(main().BrowserSlots[2]->tag(), 1);
-  EXPECT_TRUE(main().BrowserSlots[2]->silent);
-  EXPECT_FALSE(main().BrowserSlots[2]->register_as_browser);
-  EXPECT_FALSE(main().BrowserSlots[2]->register_as_drop_target);
+  EXPECT_EQ(main().tab_set().slots()[2]->tag(), 1);
+  EXPECT_TRUE(main().tab_set().slots()[2]->silent);
+  EXPECT_FALSE(main().tab_set().slots()[2]->register_as_browser);
+  EXPECT_FALSE(main().tab_set().slots()[2]->register_as_drop_target);
   EXPECT_EQ(main().ScreenTab->active_page(), SheetOfSlot(2))
       << "the window's page navigating in it brings it to the front";
 
@@ -136,15 +134,15 @@ TEST_F(NavigationTest, NewWindowFromAFixedTabBecomesANewTab) {
 
 TEST_F(NavigationTest, NewWindowFromAnOpenedTabReplacesItsBrowserInPlace) {
   int slot = OpenLoadedTab();
-  platform::WebBrowser* old = main().BrowserSlots[slot];
+  platform::WebBrowser* old = main().tab_set().slots()[slot];
   ui::TabSheet* sheet = SheetOfSlot(slot);
   platform::BrowserEngine* handed = engine(slot).NewWindow("http://hp.test/generic.jsp");
   EXPECT_EQ(used_slots(), 3);
-  platform::WebBrowser* now = main().BrowserSlots[slot];
+  platform::WebBrowser* now = main().tab_set().slots()[slot];
   EXPECT_NE(now, old);
   EXPECT_EQ(handed, &now->engine());
   EXPECT_EQ(now->parent(), sheet);
-  EXPECT_EQ(main().RetiredBrowser, old);
+  EXPECT_EQ(main().tab_set().retired(), old);
   EXPECT_EQ(old->tag(), 8);
   EXPECT_EQ(old->parent(), sheet) << "it stays under the new browser for a while";
   EXPECT_EQ(main().ScreenTab->PageCount(), 3);
@@ -158,7 +156,7 @@ TEST_F(NavigationTest, NewWindowFromAnOpenedTabReplacesItsBrowserInPlace) {
   int second = OpenLoadedTab();
   engine(second).NewWindow("http://hp.test/generic.jsp");
   EXPECT_FALSE(fp.browsers.alive(old_engine));
-  EXPECT_EQ(main().RetiredBrowser->parent(), SheetOfSlot(second));
+  EXPECT_EQ(main().tab_set().retired()->parent(), SheetOfSlot(second));
 }
 
 TEST_F(NavigationTest, NewWindowFailures) {
@@ -211,7 +209,7 @@ TEST_F(NavigationTest, TabsThatGoWhileABoxIsUpAreNotTouchedAfterIt) {
     int slot = OpenLoadedTab();
     fake::Engine& first = engine(slot);
     first.NewWindow("http://hp.test/generic.jsp");
-    platform::WebBrowser* current = main().BrowserSlots[slot];
+    platform::WebBrowser* current = main().tab_set().slots()[slot];
     fp.dialogs.during = [&] { Tick(10); };
     bool cancelled = false;
     EXPECT_EQ(first.NewWindow("http://hp.test/generic.jsp", &cancelled), nullptr);
@@ -219,8 +217,8 @@ TEST_F(NavigationTest, TabsThatGoWhileABoxIsUpAreNotTouchedAfterIt) {
     EXPECT_FALSE(fp.browsers.alive(&first));
     EXPECT_TRUE(cancelled) << "the window of a browser that is gone opens nowhere";
     EXPECT_TRUE(fp.shell.opened.empty());
-    EXPECT_EQ(main().RetiredBrowser, nullptr);
-    EXPECT_EQ(main().BrowserSlots[slot], current);
+    EXPECT_EQ(main().tab_set().retired(), nullptr);
+    EXPECT_EQ(main().tab_set().slots()[slot], current);
     main().RemoveTab(slot);
   }
   // A duplicate login in a program tab whose page closes its window while the box is up.
@@ -339,9 +337,9 @@ TEST_F(NavigationTest, ProgressTexts) {
 
 TEST_F(NavigationTest, DocumentCompleteClearsTheBusyMark) {
   main().DoNewTabExecute();
-  EXPECT_EQ(main().BrowserSlots[2]->tag(), 1);
+  EXPECT_EQ(main().tab_set().slots()[2]->tag(), 1);
   engine(2).Complete("http://hp.test/@taro");
-  EXPECT_EQ(main().BrowserSlots[2]->tag(), 0);
+  EXPECT_EQ(main().tab_set().slots()[2]->tag(), 0);
 }
 
 }  // namespace

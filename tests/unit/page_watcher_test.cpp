@@ -7,16 +7,15 @@ namespace {
 using PageWatcherTest = StartedProgramTest;
 
 TEST_F(PageWatcherTest, ProgramTabThatLostItsPageDisappears) {
-  for (int i = 0; i < 5; ++i) OpenLoadedTab();
-  main().StatusActive = true;
-  main().StatusSlot = 6;
-  platform::WebBrowser* status = main().BrowserSlots[6];
-  platform::WebBrowser* after = main().BrowserSlots[4];
+  for (int i = 0; i < 4; ++i) OpenLoadedTab();
+  ASSERT_EQ(OpenStatusTab(), 6);
+  platform::WebBrowser* status = main().tab_set().slots()[6];
+  platform::WebBrowser* after = main().tab_set().slots()[4];
   engine(3).CloseWindow();
   Tick();
   EXPECT_EQ(used_slots(), 6);
-  EXPECT_EQ(main().BrowserSlots[3], after);
-  EXPECT_EQ(main().BrowserSlots[main().StatusSlot], status);
+  EXPECT_EQ(main().tab_set().slots()[3], after);
+  EXPECT_EQ(main().tab_set().slots()[main().status_writer().Slot()], status);
   EXPECT_EQ(main().ScreenTab->PageCount(), 6);
 }
 
@@ -44,7 +43,7 @@ TEST_F(PageWatcherTest, HomeTabComesBackAtTheHomepageAndTheSiteTabBlank) {
   Tick();
   EXPECT_FALSE(fp.browsers.alive(old_engine));
   EXPECT_NE(main().WB3, old_home);
-  EXPECT_EQ(main().BrowserSlots[1], main().WB3);
+  EXPECT_EQ(main().tab_set().slots()[1], main().WB3);
   EXPECT_EQ(main().WB3->parent(), main().TabSheetMyHome);
   EXPECT_EQ(engine(1).navigations,
             (std::vector<std::string>{"about:blank", "http://hp.test/@taro"}));
@@ -72,7 +71,7 @@ TEST_F(PageWatcherTest, FixedBrowserThatCannotBeRecreatedStopsTheWatcher) {
             Sj("致命的エラーが発生しました。直ちにソフトを終了させてください。"));
   EXPECT_EQ(fp.dialogs.shown[0].caption, Sj("メモリ確保エラー::IdleTimerTimer"));
   EXPECT_FALSE(main().IdleTimer.enabled());
-  EXPECT_EQ(main().BrowserSlots[1], main().WB3) << "the slot still holds a browser";
+  EXPECT_EQ(main().tab_set().slots()[1], main().WB3) << "the slot still holds a browser";
   Tick(10);
   EXPECT_EQ(fp.dialogs.shown.size(), 1u);
 }
@@ -113,10 +112,10 @@ TEST_F(PageWatcherTest, RetiredBrowserGoesOnTheNinthTick) {
   old->NewWindow("http://hp.test/generic.jsp");
   Tick(8);
   EXPECT_TRUE(fp.browsers.alive(old));
-  EXPECT_EQ(main().RetiredBrowser->tag(), 0);
+  EXPECT_EQ(main().tab_set().retired()->tag(), 0);
   Tick();
   EXPECT_FALSE(fp.browsers.alive(old));
-  EXPECT_EQ(main().RetiredBrowser, nullptr);
+  EXPECT_EQ(main().tab_set().retired(), nullptr);
 
   // A completed document of its own shortens the wait.
   fake::Engine* second = &engine(OpenLoadedTab());
@@ -133,7 +132,7 @@ TEST_F(PageWatcherTest, ClosingATabWithARetiredBrowserTakesItAlong) {
   engine(slot).Complete("http://hp.test/generic.jsp");
   main().ScreenTab->UserSelect(SheetOfSlot(slot));
   main().DoDeleteTabExecute();
-  EXPECT_EQ(main().RetiredBrowser, nullptr);
+  EXPECT_EQ(main().tab_set().retired(), nullptr);
   Tick(12);  // nothing left to count down
   EXPECT_EQ(used_slots(), 2);
 }
@@ -144,8 +143,8 @@ TEST_F(PageWatcherTest, CloseButtonFollowsTheActiveTab) {
   EXPECT_FALSE(main().PageClose->enabled());
   Tick();
   EXPECT_TRUE(main().PageClose->enabled());
-  main().StatusActive = true;
-  main().StatusSlot = slot;
+  int status = OpenStatusTab();  // in front at once
+  ASSERT_EQ(main().ScreenTab->active_page(), SheetOfSlot(status));
   Tick();
   EXPECT_FALSE(main().PageClose->enabled());
 }

@@ -66,10 +66,10 @@ class PresenceTest : public ProgramTest {
   TPowerOff& poweroff() { return *program->PowerOff; }
   ui::MenuItem& nst(int i) { return *main().NST.at(i); }
   ui::MenuItem& nst2(int i) { return *main().NST_2.at(i); }
-  fake::Engine& status_engine() { return EngineOf(main().StatusBrowser()); }
+  fake::Engine& status_engine() { return EngineOf(main().status_writer().Browser()); }
   std::string Text(int i) { return onlstat().StatusText(i); }
   ui::TabSheet* SheetAt(int slot) {
-    return static_cast<ui::TabSheet*>(main().BrowserSlots.at(slot)->parent());
+    return static_cast<ui::TabSheet*>(main().tab_set().slots().at(slot)->parent());
   }
 };
 

@@ -12,6 +12,7 @@
 #include "browser/MainForm.h"
 #include "browser/program.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/support/folders.h"
 #include "text/files.h"
 #include "text/sjis.h"
 
@@ -30,16 +31,10 @@ inline text::Hosts TestHosts() {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_cwd_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/mirabo-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    std::filesystem::current_path(dir_);
-  }
+  void SetUp() override { folder_ = std::make_unique<testing_support::WorkingFolder>(); }
   void TearDown() override {
     program.reset();
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
   }
 
   // Creates the program; nothing has ticked yet.
@@ -58,14 +53,21 @@ class ProgramTest : public ::testing::Test {
 
   TMain& main() { return *program->Main; }
   TLogin& login() { return *program->Login; }
-  fake::Engine& engine(int slot) { return EngineOf(main().BrowserSlots.at(slot)); }
+  fake::Engine& engine(int slot) { return EngineOf(main().tab_set().slots().at(slot)); }
   static fake::Engine& EngineOf(platform::WebBrowser* b) {
     return static_cast<fake::Engine&>(b->engine());
   }
   int used_slots() {
     int n = 0;
-    while (n < TMain::kPageLimit && main().BrowserSlots[n]) ++n;
+    while (n < TMain::kPageLimit && main().tab_set().slots()[n]) ++n;
     return n;
+  }
+  // Opens the status writer's tab as choosing a status does, and gives it its first document.
+  int OpenStatusTab() {
+    main().StatusWriteBegin(0);
+    const int slot = main().status_writer().Slot();
+    engine(slot).Complete("about:blank");
+    return slot;
   }
   // Opens a program tab as Ctrl+Alt+N does and gives it a document at `url`.
   int OpenLoadedTab(const std::string& url = "http://hp.test/@taro") {
@@ -74,7 +76,7 @@ class ProgramTest : public ::testing::Test {
     return slot;
   }
   ui::TabSheet* SheetOfSlot(int slot) {
-    return static_cast<ui::TabSheet*>(main().BrowserSlots.at(slot)->parent());
+    return static_cast<ui::TabSheet*>(main().tab_set().slots().at(slot)->parent());
   }
   void Tick(int n = 1) { fp.scheduler.Advance(60 * n); }
   std::string Sj(const char* utf8) { return text::ToSjis(utf8); }
@@ -88,8 +90,7 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<Program> program;
 
  private:
-  std::filesystem::path old_cwd_;
-  std::string dir_;
+  std::unique_ptr<testing_support::WorkingFolder> folder_;
 };
 
 // A program past its start-up tick whose two fixed tabs have their first documents.

@@ -11,7 +11,7 @@
 #include "template-editor/EditorDialog.h"
 #include "template-editor/program.h"
 #include "tests/fake/fake_platform.h"
-#include "tests/unit/working_folder.h"
+#include "tests/support/folders.h"
 #include "text/files.h"
 #include "text/sjis.h"
 #include "text/teikei.h"

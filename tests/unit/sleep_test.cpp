@@ -78,7 +78,7 @@ TEST_F(SleepTest, TheAsleepStatusComesWhenTheCountReachesTheSettingInsideTheWind
   for (const SleepCase& c : cases) {
     SCOPED_TRACE(c.name);
     // Every case starts with writing off and nothing chosen.
-    if (main().StatusActive) nst(4).Click();
+    if (main().status_writer().Active()) nst(4).Click();
     for (int i = 0; i < 5; ++i) nst(i).SetChecked(false);
     Window(c.start_hour, c.start_minute, c.end_hour, c.end_minute, 15);
     MouseMovesAt(c.rest_from);
@@ -86,13 +86,14 @@ TEST_F(SleepTest, TheAsleepStatusComesWhenTheCountReachesTheSettingInsideTheWind
     if (c.expected >= 0) {
       EXPECT_TRUE(nst(4).enabled());
       EXPECT_TRUE(nst2(4).checked());
-      EXPECT_EQ(main().StatusIndex, 4);
-      EXPECT_NE(main().StatusBrowser(), nullptr) << "the status tab opened for the post";
+      EXPECT_EQ(main().status_writer().Index(), 4);
+      EXPECT_NE(main().status_writer().Browser(), nullptr) << "the status tab opened for the post";
       EXPECT_TRUE(poweroff().visible());
-      EXPECT_EQ(main().NoMouseMinutes, 120) << "the switch does not reset the count";
+      EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 120)
+          << "the switch does not reset the count";
       poweroff().Close();
     } else {
-      EXPECT_FALSE(main().StatusActive);
+      EXPECT_FALSE(main().status_writer().Active());
       EXPECT_FALSE(poweroff().visible());
     }
   }
@@ -102,10 +103,10 @@ TEST_F(SleepTest, TheCountRunsOnlyWhileTheWindowIsOn) {
   Window(0, 0, 0, 0, 15);
   MouseMovesAt(At(2, 0));
   RestFor(30);
-  EXPECT_EQ(main().NoMouseMinutes, 0);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
   Window(23, 0, 6, 0, 15);
   RestFor(3);
-  EXPECT_EQ(main().NoMouseMinutes, 3) << "counted outside the window too";
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 3) << "counted outside the window too";
 }
 
 TEST_F(SleepTest, TheSwitchPostsTheAsleepTextAndClearsTheOtherMarks) {
@@ -136,7 +137,7 @@ TEST_F(SleepTest, TheSwitchPostsTheAsleepTextAndClearsTheOtherMarks) {
   MouseMovesAt(At(2, 0));
   EXPECT_TRUE(nst(4).checked());
   EXPECT_EQ(RestFor(10), -1) << "already chosen";
-  EXPECT_EQ(main().NoMouseMinutes, 10);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 10);
   fp.scheduler.Advance(100);
   EXPECT_EQ(status_engine().written.size(), 4u) << "posted once more at the next idle tick";
 }
@@ -154,9 +155,10 @@ TEST_F(SleepTest, AMovementRestartsTheSleepMinute) {
   fp.pointer.pos.y += 1;  // moved 50 s into the minute
   Tick();
   fp.scheduler.Advance(59000);
-  EXPECT_EQ(main().NoMouseMinutes, 0) << "the first count comes a full minute after it";
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0)
+      << "the first count comes a full minute after it";
   fp.scheduler.Advance(1100);
-  EXPECT_EQ(main().NoMouseMinutes, 1);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 1);
 }
 
 TEST_F(SleepTest, TheCountDownFillsItsGaugeAndAsksForThePowerOffOnce) {
@@ -237,7 +239,7 @@ TEST_F(SleepTest, MovingTheMouseDuringTheCountDownCancelsIt) {
   Tick();
   EXPECT_FALSE(poweroff().visible());
   EXPECT_FALSE(poweroff().Timer1.enabled());
-  EXPECT_EQ(main().NoMouseMinutes, 0);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
   fp.scheduler.Advance(10 * 60000);
   EXPECT_EQ(fp.power.power_offs, 0);
   EXPECT_TRUE(nst(4).checked()) << "the status stays the asleep one";
@@ -267,9 +269,12 @@ TEST_F(SleepTest, WhereThePointerIsHiddenTheDesktopsIdleTimeDecides) {
       {"Wayland, member at work elsewhere", false, 59999, -1, false},
       {"Wayland, desktop says nothing", false, std::nullopt, -1, true},
   };
+  // The version check writes the same panel every 100 minutes: this test reads it for the sleep
+  // watch's word alone.
+  main().versionCheckTimer.SetEnabled(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (main().StatusActive) nst(4).Click();
+    if (main().status_writer().Active()) nst(4).Click();
     for (int i = 0; i < 5; ++i) nst(i).SetChecked(false);
     main().SB->SetPanelText(0, "");
     fp.pointer.whole_desktop = c.whole_desktop;
@@ -279,7 +284,7 @@ TEST_F(SleepTest, WhereThePointerIsHiddenTheDesktopsIdleTimeDecides) {
     MouseMovesAt(At(2, 0));
     EXPECT_EQ(RestFor(120), c.expected);
     if (c.expected < 0) {
-      EXPECT_EQ(main().NoMouseMinutes, 0) << "no minute counted";
+      EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0) << "no minute counted";
     }
     EXPECT_EQ(main().SB->PanelText(0), c.told ? Sj(unseen.c_str()) : std::string());
     if (c.whole_desktop) {
@@ -313,7 +318,7 @@ TEST_F(SleepTest, WhereThePointerIsHiddenWorkInAnotherProgramCancelsTheCountDown
   fp.idle.idle_ms = 300;  // a key pressed in another program
   fp.scheduler.Advance(1100);
   EXPECT_FALSE(poweroff().visible());
-  EXPECT_EQ(main().NoMouseMinutes, 0);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
   fp.scheduler.Advance(5 * 60000);
   EXPECT_EQ(fp.power.power_offs, 0);
 }
@@ -347,7 +352,7 @@ TEST_F(BeforeLoginTest, TheCursorWatchRunsButNothingCounts) {
   EXPECT_FALSE(main().SleepTimer.enabled());
   fp.clock.local.hour = 2;
   fp.scheduler.Advance(10 * 60000);
-  EXPECT_EQ(main().NoMouseMinutes, 0);
+  EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0);
   EXPECT_FALSE(main().NST[4]->checked());
   // A count-down shown by hand still closes at a movement.
   program->PowerOff->Show();

@@ -10,8 +10,8 @@
 #include "browser/PowerOffForm.h"
 #include "browser/VisitForm.h"
 #include "browser/member/saved_id.h"
+#include "tests/support/folders.h"
 #include "tests/unit/program_fixture.h"
-#include "tests/unit/working_folder.h"
 
 namespace mirabo::testing {
 namespace {
@@ -89,8 +89,8 @@ TEST(SavedIdReader, Cases) {
       {"a password of 00 is kept", "taro\r\n00\r\n", "taro", "00"},
       {"empty file", "", "", ""},
   };
-  char tmpl[] = "/tmp/mirabo-id-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
+  testing_support::TemporaryFolder folder("mirabo-id");
+  const std::string dir = folder.path();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = dir + "/your.id";
@@ -106,14 +106,14 @@ TEST(SavedIdReader, Cases) {
   ASSERT_TRUE(big.has_value());
   EXPECT_EQ(big->id, "");
   EXPECT_FALSE(ReadSavedId(dir + "/missing").has_value());
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(StartupTest, FormsAreCreatedInOrderWithTheirCaptions) {
   Start();
   EXPECT_EQ(program->app.title, "Mirabo");
   EXPECT_EQ(program->app.help_file, Sj("Mirabo公式ガイドブック.hlp"));
-  EXPECT_EQ(main().caption(), "Mirabo");
+  // The start-up tick's version check names the release in the caption.
+  EXPECT_EQ(main().caption(), "Mirabo Version 3.55");
   EXPECT_EQ(program->AboutBox->caption(), Sj("バージョン情報"));
   EXPECT_EQ(login().caption(), Sj("ログインマネージャ"));
   EXPECT_EQ(program->Visit->caption(), Sj("訪問リスト編集"));
@@ -156,8 +156,8 @@ TEST_F(StartupTest, MainWindowLayout) {
   ASSERT_EQ(m.ScreenTab->PageCount(), 2);
   EXPECT_EQ(m.ScreenTab->Page(0)->caption(), Sj("ホブネスト"));
   EXPECT_EQ(m.ScreenTab->Page(1)->caption(), Sj("マイホーム"));
-  EXPECT_EQ(m.BrowserSlots[0], m.WB2);
-  EXPECT_EQ(m.BrowserSlots[1], m.WB3);
+  EXPECT_EQ(m.tab_set().slots()[0], m.WB2);
+  EXPECT_EQ(m.tab_set().slots()[1], m.WB3);
   EXPECT_EQ(m.WB2->parent(), m.TabSheetHobnest);
   EXPECT_EQ(m.WB2->bounds(), m.TabSheetHobnest->ClientRect());
   EXPECT_FALSE(m.PageClose->enabled());
@@ -198,8 +198,8 @@ TEST_F(StartupTest, WatcherTicksBeforeAndAfterTheStartUpTickBothWork) {
   fp.scheduler.Advance(20);
   EXPECT_EQ(engine(0).navigations.back(), "about:blank");
   EXPECT_EQ(engine(1).navigations.back(), main().MemberHomepage());
-  EXPECT_EQ(main().WB2, main().BrowserSlots[0]);
-  EXPECT_EQ(main().WB3, main().BrowserSlots[1]);
+  EXPECT_EQ(main().WB2, main().tab_set().slots()[0]);
+  EXPECT_EQ(main().WB3, main().tab_set().slots()[1]);
   LoadFixedTabs();
   Tick(3);
   EXPECT_EQ(used_slots(), 2);
@@ -287,7 +287,7 @@ TEST(StartupInDamagedFolders, EveryBoxIsAnsweredAndTheProgramRunsAndCloses) {
        },
        {},
        "taro",
-       [](Program& p) { EXPECT_EQ(p.Main->Teikei[0].body, "short"); }},
+       [](Program& p) { EXPECT_EQ(p.Main->template_keys().Teikei()[0].body, "short"); }},
       {"Teikei.dat of binary bytes",
        [&] {
          saved_id();
@@ -333,8 +333,8 @@ TEST(StartupInDamagedFolders, EveryBoxIsAnsweredAndTheProgramRunsAndCloses) {
        {},
        "taro",
        [](Program& p) {
-         ASSERT_EQ(p.Main->AddInButtons.size(), 3u);
-         for (ui::Panel* b : p.Main->AddInButtons)
+         ASSERT_EQ(p.Main->addin_strip().Buttons().size(), 3u);
+         for (ui::Panel* b : p.Main->addin_strip().Buttons())
            EXPECT_EQ(static_cast<ui::Image*>(b->children()[0].get())->picture(),
                      "AddIn/default.ico");
        }},
@@ -347,7 +347,7 @@ TEST(StartupInDamagedFolders, EveryBoxIsAnsweredAndTheProgramRunsAndCloses) {
        },
        {},
        "taro",
-       [](Program& p) { EXPECT_EQ(p.Main->AddInButtons.size(), 1u); }},
+       [](Program& p) { EXPECT_EQ(p.Main->addin_strip().Buttons().size(), 1u); }},
       {"AddIn is a file",
        [&] {
          saved_id();
@@ -416,6 +416,10 @@ TEST(StartupInDamagedFolders, EveryBoxIsAnsweredAndTheProgramRunsAndCloses) {
     fake::Platform fp;
     fp.dialogs.inputs.push_back("taro");
     fp.dialogs.during = [&] { fp.scheduler.Advance(1000); };
+    // The update host answers after the checks below: until then the status bar shows what the
+    // start wrote there.
+    fp.http.replies[text::Hosts::Url(text::LoadHosts().update, "/Software/Mirabo.txt")] = {
+        .body = "34", .delay_ms = 10000};
     auto program = std::make_unique<Program>(fp.get(), text::LoadHosts());
     TMain& m = *program->Main;
     fp.scheduler.Advance(20);
@@ -430,7 +434,7 @@ TEST(StartupInDamagedFolders, EveryBoxIsAnsweredAndTheProgramRunsAndCloses) {
     // The fixed tabs are the ones made with the window, at their first pages.
     EXPECT_EQ(fp.browsers.created.size(), 2u);
     auto engine = [&](int slot) -> fake::Engine& {
-      return static_cast<fake::Engine&>(m.BrowserSlots.at(slot)->engine());
+      return static_cast<fake::Engine&>(m.tab_set().slots().at(slot)->engine());
     };
     EXPECT_EQ(engine(0).navigations, std::vector<std::string>{"about:blank"});
     EXPECT_EQ(engine(1).navigations, std::vector<std::string>{m.MemberHomepage()});

@@ -108,12 +108,12 @@ TEST_F(StatusWriterTest, ChoosingFromThePopupOpensTheStatusTabInFrontAndPosts) {
   EXPECT_TRUE(nst(2).checked());
   EXPECT_TRUE(nst2(2).checked());
   for (int i : {0, 1, 3, 4}) EXPECT_FALSE(nst(i).checked()) << i;
-  ASSERT_TRUE(main().StatusActive);
-  EXPECT_EQ(main().StatusSlot, 4);
-  EXPECT_EQ(main().StatusIndex, 2);
+  ASSERT_TRUE(main().status_writer().Active());
+  EXPECT_EQ(main().status_writer().Slot(), 4);
+  EXPECT_EQ(main().status_writer().Index(), 2);
   EXPECT_EQ(main().ScreenTab->active_page(), SheetAt(4)) << "opened at once, in front";
   EXPECT_EQ(status_engine().navigations, std::vector<std::string>{"about:blank"});
-  EXPECT_EQ(main().StatusBrowser()->tag(), 1);
+  EXPECT_EQ(main().status_writer().Browser()->tag(), 1);
   EXPECT_FALSE(main().PageClose->enabled()) << "the status tab cannot be closed by hand";
 
   // Opening: nothing is written while the blank page is on its way.
@@ -127,13 +127,13 @@ TEST_F(StatusWriterTest, ChoosingFromThePopupOpensTheStatusTabInFrontAndPosts) {
   EXPECT_NE(written()[0].find(kFetching), std::string::npos);
   EXPECT_EQ(status_engine().written_base[0], kGuestbook);
   EXPECT_EQ(status_engine().refreshes, 1) << "refreshed, then written";
-  EXPECT_EQ(main().StatusBrowser()->tag(), 1);
+  EXPECT_EQ(main().status_writer().Browser()->tag(), 1);
   // Posting: nothing more until the answer has completed.
   fp.scheduler.Advance(10000);
   EXPECT_EQ(written().size(), 1u);
   Answers(Answer("ABCD"));
-  EXPECT_EQ(main().AvatarCode, "ABCD11");
-  EXPECT_EQ(main().StatusBrowser()->tag(), 0);
+  EXPECT_EQ(main().status_writer().AvatarCode(), "ABCD11");
+  EXPECT_EQ(main().status_writer().Browser()->tag(), 0);
   // The code known: the next post within 100 ms of the answer, then every WriteInterval
   // minutes.
   const std::int64_t answered = fp.scheduler.now();
@@ -148,7 +148,7 @@ TEST_F(StatusWriterTest, ChoosingFromThePopupOpensTheStatusTabInFrontAndPosts) {
   fp.scheduler.Advance(1);
   ASSERT_EQ(written().size(), 3u);
   EXPECT_EQ(written()[2], Page(2, "ABCD11"));
-  EXPECT_EQ(main().AvatarCode, "ABCD11") << "an answer without a code keeps it";
+  EXPECT_EQ(main().status_writer().AvatarCode(), "ABCD11") << "an answer without a code keeps it";
 }
 
 TEST_F(StatusWriterTest, WithoutACodeThreePostsFollowQuicklyThenEveryWriteInterval) {
@@ -173,22 +173,21 @@ TEST_F(StatusWriterTest, WithoutACodeThreePostsFollowQuicklyThenEveryWriteInterv
     EXPECT_EQ(written().back(), Page(0, ""));
     Answers(Answer());
   }
-  EXPECT_EQ(main().AvatarCode, "");
-  // A code that comes at last is sent from the next post on.
-  fp.scheduler.Advance(5 * 60000);
-  Answers(Answer("WXYZ"));
-  fp.scheduler.Advance(5 * 60000);
-  EXPECT_EQ(written().back(), Page(0, "WXYZ11"));
+  EXPECT_EQ(main().status_writer().AvatarCode(), "");
   // A writer started anew has its three quick posts again.
   nst(0).Click();
   nst(1).Click();
-  main().AvatarCode.clear();
   BlankLoads();
   for (int n = 1; n <= 3; ++n) {
     fp.scheduler.Advance(100);
     ASSERT_EQ(written().size(), static_cast<std::size_t>(n));
     Answers(Answer());
   }
+  // A code that comes at last is sent from the next post on.
+  fp.scheduler.Advance(5 * 60000);
+  Answers(Answer("WXYZ"));
+  fp.scheduler.Advance(5 * 60000);
+  EXPECT_EQ(written().back(), Page(1, "WXYZ11"));
 }
 
 TEST_F(StatusWriterTest, ARefusalAnywhereInThePageStopsThePosts) {
@@ -222,7 +221,7 @@ TEST_F(StatusWriterTest, ALaterElementsCodeReplacesAnEarlierOne) {
   auto page = Answer("FIRST");
   page->AddElement("SCRIPT", AvatarScript("SECOND"));
   Answers(std::move(page));
-  EXPECT_EQ(main().AvatarCode, "SECOND11");
+  EXPECT_EQ(main().status_writer().AvatarCode(), "SECOND11");
 }
 
 TEST_F(StatusWriterTest, ARefusedPostStopsThePostsAndKeepsTheTab) {
@@ -231,12 +230,12 @@ TEST_F(StatusWriterTest, ARefusedPostStopsThePostsAndKeepsTheTab) {
   fp.scheduler.Advance(100);
   Answers(Refusal());
   EXPECT_FALSE(main().StatTimer.enabled());
-  EXPECT_TRUE(main().StatusActive);
+  EXPECT_TRUE(main().status_writer().Active());
   fp.scheduler.Advance(20 * 60000);
   EXPECT_EQ(written().size(), 1u);
   // Another status only changes the index; nothing is posted.
   nst(3).Click();
-  EXPECT_EQ(main().StatusIndex, 3);
+  EXPECT_EQ(main().status_writer().Index(), 3);
   EXPECT_TRUE(nst(3).checked());
   EXPECT_EQ(used_slots(), 3) << "no second status tab";
   fp.scheduler.Advance(20 * 60000);
@@ -291,13 +290,13 @@ TEST_F(StatusWriterTest, AnEditInTheDialogIsPostedFromTheNextPostOn) {
 TEST_F(StatusWriterTest, ClickingTheChosenStatusAgainClosesTheStatusTab) {
   OpenLoadedTab();
   RunningWithCode(3);
-  platform::WebBrowser* other = main().BrowserSlots[2];
+  platform::WebBrowser* other = main().tab_set().slots()[2];
   nst2(3).Click();
-  EXPECT_FALSE(main().StatusActive);
+  EXPECT_FALSE(main().status_writer().Active());
   EXPECT_FALSE(main().StatTimer.enabled());
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(nst(i).checked()) << i;
   EXPECT_EQ(used_slots(), 3);
-  EXPECT_EQ(main().BrowserSlots[2], other);
+  EXPECT_EQ(main().tab_set().slots()[2], other);
   EXPECT_EQ(main().ScreenTab->active_page(), SheetAt(2)) << "the tab to its left";
   EXPECT_TRUE(main().IdleTimer.enabled());
 }
@@ -307,7 +306,7 @@ TEST_F(StatusWriterTest, AllBrowserSlotsInUsePostNothing) {
   nst(2).Click();
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"これ以上ページを開けません。"});
   EXPECT_FALSE(main().StatTimer.enabled());
-  EXPECT_FALSE(main().StatusActive);
+  EXPECT_FALSE(main().status_writer().Active());
   EXPECT_TRUE(nst(2).checked()) << "the check mark stays";
   fp.scheduler.Advance(60000);
   for (int i = 2; i < TMain::kPageLimit; ++i) EXPECT_TRUE(engine(i).written.empty()) << i;
@@ -324,9 +323,9 @@ TEST_F(StatusWriterTest, ABrowserThatCannotBeCreatedLeavesTheWriterToOpenANewTab
             Sj("致命的エラーが発生しました。直ちにソフトウェアを終了させてください。"));
   EXPECT_EQ(fp.dialogs.shown[0].caption, Sj("メモリ確保エラー::StatusWriteBegin"));
   EXPECT_FALSE(main().StatTimer.enabled());
-  EXPECT_TRUE(main().StatusActive);
+  EXPECT_TRUE(main().status_writer().Active());
   nst(1).Click();
-  ASSERT_NE(main().StatusBrowser(), nullptr);
+  ASSERT_NE(main().status_writer().Browser(), nullptr);
   BlankLoads();
   fp.scheduler.Advance(100);
   EXPECT_EQ(written(), std::vector<std::string>{Page(1, "")});
@@ -336,12 +335,12 @@ TEST_F(StatusWriterTest, TheStatusTabRemovedByThePageWatcherIsNeverReplacedByAno
   RunningWithCode(2);
   int other = OpenLoadedTab();  // the tab right of the status tab
   ASSERT_EQ(other, 3);
-  platform::WebBrowser* next = main().BrowserSlots[3];
+  platform::WebBrowser* next = main().tab_set().slots()[3];
   Answers(Answer());
   status_engine().CloseWindow();  // its page closed its window
   Tick();
-  ASSERT_EQ(main().BrowserSlots[2], next) << "the other tab moved into the status slot";
-  EXPECT_EQ(main().StatusBrowser(), nullptr);
+  ASSERT_EQ(main().tab_set().slots()[2], next) << "the other tab moved into the status slot";
+  EXPECT_EQ(main().status_writer().Browser(), nullptr);
   fp.scheduler.Advance(5 * 60000);
   EXPECT_TRUE(EngineOf(next).written.empty()) << "never written into another tab";
   EXPECT_FALSE(main().StatTimer.enabled()) << "stopped at its next tick";
@@ -352,26 +351,26 @@ TEST_F(StatusWriterTest, TheStatusTabRemovedByThePageWatcherIsNeverReplacedByAno
   EXPECT_TRUE(fp.dialogs.shown.empty());
   // Another status opens a new status tab; unchecking closes that one only.
   nst(0).Click();
-  ASSERT_NE(main().StatusBrowser(), nullptr);
-  EXPECT_EQ(main().StatusSlot, 3);
+  ASSERT_NE(main().status_writer().Browser(), nullptr);
+  EXPECT_EQ(main().status_writer().Slot(), 3);
   BlankLoads();
   fp.scheduler.Advance(100);
   EXPECT_EQ(written(), std::vector<std::string>{Page(0, "ABCD11")});
   nst(0).Click();
   EXPECT_EQ(used_slots(), 3);
-  EXPECT_EQ(main().BrowserSlots[2], next);
+  EXPECT_EQ(main().tab_set().slots()[2], next);
 }
 
 TEST_F(StatusWriterTest, ClosingTheTabLeftOfTheStatusTabKeepsTheWriterOnItsOwnTab) {
   int left = OpenLoadedTab();  // slot 2, left of the status tab
   RunningWithCode(2);
-  ASSERT_EQ(main().StatusSlot, 3);
-  platform::WebBrowser* status = main().StatusBrowser();
+  ASSERT_EQ(main().status_writer().Slot(), 3);
+  platform::WebBrowser* status = main().status_writer().Browser();
   Answers(Answer());
   main().ScreenTab->UserSelect(SheetAt(left));
   main().DoDeleteTabExecute();
-  EXPECT_EQ(main().StatusSlot, 2);
-  EXPECT_EQ(main().StatusBrowser(), status);
+  EXPECT_EQ(main().status_writer().Slot(), 2);
+  EXPECT_EQ(main().status_writer().Browser(), status);
   // It still posts, into its own tab, which stays unclosable and keeps its links.
   fp.scheduler.Advance(5 * 60000);
   EXPECT_EQ(written().size(), 3u);
@@ -404,7 +403,7 @@ TEST_F(StatusWriterTest, ANewWindowOfTheStatusPageReplacesItsBrowserAndWritingGo
   fake::Engine* old = &status_engine();
   old->NewWindow("http://app.test/popup.jsp");
   ASSERT_NE(&status_engine(), old) << "a new browser in the same tab";
-  EXPECT_EQ(main().StatusBrowser()->parent(), main().ScreenTab->Page(2));
+  EXPECT_EQ(main().status_writer().Browser()->parent(), main().ScreenTab->Page(2));
   // The page of the new window is refused in the status tab; the blank page is not, and
   // loads instead.
   EXPECT_EQ(status_engine().navigations, std::vector<std::string>{"about:blank"});
@@ -463,7 +462,7 @@ TEST_F(StatusWriterTest, TheAsleepItemIsClickableOnlyOnceTheSleepDetectionChoseI
   nst2(4).Click();
   EXPECT_FALSE(nst(4).checked());
   EXPECT_FALSE(nst(4).enabled());
-  EXPECT_FALSE(main().StatusActive);
+  EXPECT_FALSE(main().status_writer().Active());
 }
 
 }  // namespace

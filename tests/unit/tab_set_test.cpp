@@ -8,7 +8,7 @@ class TabSetTest : public StartedProgramTest {
  protected:
   ui::KeyMessage CtrlAlt(char key) { return {key, true, true, false, &main()}; }
   std::vector<platform::WebBrowser*> Slots() {
-    return {main().BrowserSlots.begin(), main().BrowserSlots.begin() + used_slots()};
+    return {main().tab_set().slots().begin(), main().tab_set().slots().begin() + used_slots()};
   }
 };
 
@@ -16,9 +16,9 @@ TEST_F(TabSetTest, NewTabOpensTheOwnHomepageAsTheLastTab) {
   ASSERT_TRUE(program->app.DispatchKey(CtrlAlt('N')));
   ASSERT_EQ(used_slots(), 3);
   EXPECT_EQ(engine(2).navigations, std::vector<std::string>{"http://hp.test/@taro"});
-  EXPECT_EQ(main().BrowserSlots[2]->tag(), 1) << "busy until its first document";
+  EXPECT_EQ(main().tab_set().slots()[2]->tag(), 1) << "busy until its first document";
   EXPECT_EQ(main().ScreenTab->PageCount(), 3);
-  EXPECT_EQ(main().ScreenTab->Page(2), main().BrowserSlots[2]->parent());
+  EXPECT_EQ(main().ScreenTab->Page(2), main().tab_set().slots()[2]->parent());
   EXPECT_EQ(main().ScreenTab->Page(2)->caption(), "");
 }
 
@@ -67,7 +67,7 @@ TEST_F(TabSetTest, ClosingTheThirdOfFiveProgramTabs) {
   ASSERT_EQ(after.size(), 6u);
   EXPECT_EQ(after[4], before[5]);
   EXPECT_EQ(after[5], before[6]);
-  EXPECT_EQ(main().BrowserSlots[6], nullptr);
+  EXPECT_EQ(main().tab_set().slots()[6], nullptr);
   EXPECT_EQ(main().ScreenTab->PageCount(), 6);
   EXPECT_EQ(main().ScreenTab->active_page(), before[3]->parent()) << "the tab to its left";
   EXPECT_TRUE(main().IdleTimer.enabled());
@@ -79,31 +79,39 @@ struct SlotCase {
   int walk_after;
 };
 
+// A subsystem that keeps its tab by its slot, as the walkthrough keeps its own: it has no tab
+// (-1) once its slot is taken out.
+struct WalkTab : TabSetObserver {
+  TabSlot slot;
+  void SlotRemoved(int removed) override { slot.SlotRemoved(removed); }
+  int WalkSlot() const { return slot.lost() ? -1 : slot.index(); }
+};
+
 TEST_F(TabSetTest, RemovingATabKeepsTheStatusAndWalkSlotsOnTheirBrowsers) {
   const SlotCase cases[] = {{4, 5, 5}, {7, 6, 6}, {6, 6, -1}, {8, 6, 6}};
+  WalkTab walk;
+  main().tab_set().AddObserver(walk);
   for (const auto& c : cases) {
     SCOPED_TRACE("removing slot " + std::to_string(c.removed));
     while (used_slots() > 2) main().RemoveTab(2);
-    for (int i = 0; i < 8; ++i) OpenLoadedTab();
-    main().StatusActive = true;
-    main().StatusSlot = 6;
-    main().WalkRunning = true;
-    main().WalkSlot = 6;
-    platform::WebBrowser* status_browser = main().BrowserSlots[6];
+    for (int i = 0; i < 4; ++i) OpenLoadedTab();
+    ASSERT_EQ(OpenStatusTab(), 6);
+    for (int i = 0; i < 3; ++i) OpenLoadedTab();
+    walk.slot.Set(6);
+    platform::WebBrowser* status_browser = main().tab_set().slots()[6];
     main().RemoveTab(c.removed);
-    EXPECT_EQ(main().StatusSlot, c.status_after);
-    EXPECT_EQ(main().WalkSlot, c.walk_after);
+    EXPECT_EQ(main().status_writer().Slot(), c.status_after);
+    EXPECT_EQ(walk.WalkSlot(), c.walk_after);
     if (c.removed != 6) {
-      EXPECT_EQ(main().BrowserSlots[main().StatusSlot], status_browser);
+      EXPECT_EQ(main().tab_set().slots()[main().status_writer().Slot()], status_browser);
     }
   }
+  main().tab_set().RemoveObserver(walk);
 }
 
 TEST_F(TabSetTest, FixedTabsAndTheStatusTabCannotBeClosed) {
   OpenLoadedTab();
-  OpenLoadedTab();
-  main().StatusActive = true;
-  main().StatusSlot = 3;
+  ASSERT_EQ(OpenStatusTab(), 3);
   for (ui::TabSheet* sheet :
        {main().TabSheetHobnest, main().TabSheetMyHome, main().ScreenTab->Page(3)}) {
     main().ScreenTab->UserSelect(sheet);
@@ -116,7 +124,7 @@ TEST_F(TabSetTest, FixedTabsAndTheStatusTabCannotBeClosed) {
   EXPECT_TRUE(main().PageClose->enabled());
   program->app.DispatchKey(CtrlAlt('D'));
   EXPECT_EQ(used_slots(), 3);
-  EXPECT_EQ(main().StatusSlot, 2);
+  EXPECT_EQ(main().status_writer().Slot(), 2);
 }
 
 TEST_F(TabSetTest, PickingTheBlankSiteTabOpensTheLoginManager) {
@@ -149,8 +157,8 @@ TEST_F(TabSetTest, BrowserThatCannotBeCreatedLeavesAnEmptySheet) {
 TEST_F(TabSetTest, OpenTabActivatesWhenAsked) {
   int slot = main().OpenTab("about:blank", true, "StatusWriteBegin");
   ASSERT_EQ(slot, 2);
-  EXPECT_EQ(main().ScreenTab->active_page(), main().BrowserSlots[2]->parent());
-  EXPECT_EQ(main().ActiveBrowser(), main().BrowserSlots[2]);
+  EXPECT_EQ(main().ScreenTab->active_page(), main().tab_set().slots()[2]->parent());
+  EXPECT_EQ(main().ActiveBrowser(), main().tab_set().slots()[2]);
 }
 
 TEST_F(TabSetTest, BackAndForwardGoToTheActiveBrowser) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/working_folder.h"
+#include "tests/support/folders.h"
 #include "text/files.h"
 #include "text/sjis.h"
 

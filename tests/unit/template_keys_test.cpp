@@ -70,7 +70,9 @@ TEST_F(TemplateKeysTest, KeysInsertTheExpandedTextIntoTheActiveTab) {
     }
     ASSERT_EQ(engine(slot).inserted.size(), 1u);
     std::string want =
-        c.entry < 0 ? "\n" : ExpandPlaceholders(main().Teikei[c.entry].body, fp.clock.local);
+        c.entry < 0
+            ? "\n"
+            : ExpandPlaceholders(main().template_keys().Teikei()[c.entry].body, fp.clock.local);
     EXPECT_EQ(engine(slot).inserted[0], want);
   }
   // The default F2 text is the time.
@@ -102,7 +104,7 @@ TEST_F(TemplateKeysTest, ButtonsStartTheEditorOnTheirPage) {
 }
 
 TEST_F(TemplateKeysTest, MarkerReloadsTheTemplatesWithinATick) {
-  text::TeikeiEntries changed = main().Teikei;
+  text::TeikeiEntries changed = main().template_keys().Teikei();
   changed[4].title = "Hello";
   ASSERT_TRUE(text::WriteAtomic(text::kTeikeiFile, text::FormatTeikei(changed)));
   Tick();
@@ -116,7 +118,7 @@ TEST_F(TemplateKeysTest, MarkerReloadsTheTemplatesWithinATick) {
 // The template buttons are as wide as their titles need, side by side without overlapping, in a
 // panel wide enough for them; short titles keep the designed 40 pixels.
 TEST_F(TemplateKeysTest, ButtonsAreAsWideAsTheirTitlesAndNeverOverlap) {
-  text::TeikeiEntries changed = main().Teikei;
+  text::TeikeiEntries changed = main().template_keys().Teikei();
   changed[0].title = "A";
   changed[2].title = Sj("サンプル");  // eight bytes: wider than the designed button
   changed[3].title = "12345678";
@@ -139,8 +141,8 @@ TEST_F(TemplateKeysTest, DamagedFileIsReportedAndTheRestDefaulted) {
   ASSERT_TRUE(text::WriteAtomic(text::kTeikeiMarker, ""));
   Tick();
   EXPECT_EQ(main().TeikeiButtons[0]->caption(), "Mine");
-  EXPECT_EQ(main().Teikei[0].body, "abc");
-  EXPECT_EQ(main().Teikei[1], text::BrowserDefaultTeikei()[1]);
+  EXPECT_EQ(main().template_keys().Teikei()[0].body, "abc");
+  EXPECT_EQ(main().template_keys().Teikei()[1], text::BrowserDefaultTeikei()[1]);
   EXPECT_EQ(main().SB->PanelText(0), text::TeikeiDamagedMessage());
 }
 

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/folders.h"
 #include "text/files.h"
 #include "text/hosts.h"
 #include "text/sjis.h"
@@ -212,23 +214,13 @@ TEST(SjisTest, ThreadsConvertIndependently) {
 class TextFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char* cwd = ::getcwd(nullptr, 0);
-    ASSERT_NE(cwd, nullptr);
-    old_cwd_ = cwd;
-    std::free(cwd);
-    char pattern[] = "/tmp/mirabo-text-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    folder_ = std::make_unique<testing_support::WorkingFolder>("mirabo-text");
     old_umask_ = ::umask(022);
   }
 
   void TearDown() override {
     ::umask(old_umask_);
-    if (!old_cwd_.empty()) {
-      EXPECT_EQ(::chdir(old_cwd_.c_str()), 0);
-    }
-    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+    folder_.reset();
   }
 
   static void Put(const std::string& path, const std::string& bytes) {
@@ -256,8 +248,7 @@ class TextFilesTest : public ::testing::Test {
     return names;
   }
 
-  std::string old_cwd_;
-  std::string dir_;
+  std::unique_ptr<testing_support::WorkingFolder> folder_;
   mode_t old_umask_ = 022;
 };
 

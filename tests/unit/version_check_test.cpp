@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/AboutForm.h"
 #include "browser/update/class_internet.h"
 #include "config.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/unit/program_fixture.h"
 #include "text/sjis.h"
 #include "ui/application.h"
 #include "ui/form.h"
@@ -129,6 +131,42 @@ TEST_F(VersionCheckTest, HowToGetTheNewestRelease) {
   ASSERT_EQ(fp.dialogs.shown.size(), 1u);
   EXPECT_EQ(fp.dialogs.shown[0].text, "画面左のアドインパネル < Grabbit >から取得できます。"_sj);
   EXPECT_EQ(fp.dialogs.shown[0].caption, "最新版取得方法"_sj);
+}
+
+// The check in Mirabo: at start-up, and every 100 minutes from the main window's creation.
+class VersionCheckInMiraboTest : public mirabo::testing::ProgramTest {
+ protected:
+  std::string ReleaseUrl() {
+    return text::Hosts::Url(mirabo::testing::TestHosts().update, "/Software/Mirabo.txt");
+  }
+};
+
+TEST_F(VersionCheckInMiraboTest, StartUpChecksThenEvery100MinutesFromTheWindowsCreation) {
+  fp.http.replies[ReleaseUrl()] = Reply{.body = "35"};
+  // No saved ID: the start-up tick asks for it, and the member takes half an hour to answer.
+  fp.dialogs.during = [&] { fp.scheduler.Advance(30 * 60 * 1000); };
+  fp.dialogs.inputs.push_back("taro");
+  Create();
+  program->AboutBox->Add<ui::Label>("Version")->SetCaption("Version2.0");
+  EXPECT_NE(main().caption(), "Mirabo Version 3.55");
+  fp.scheduler.Advance(20);
+  ASSERT_EQ(fp.http.requests.size(), 1u);
+  EXPECT_EQ(fp.http.requests[0].url, ReleaseUrl());
+  EXPECT_EQ(main().caption(), "Mirabo Version 3.55");
+  EXPECT_EQ(program->AboutBox->FindAs<ui::Label>("Version")->caption(), "Version 3.55");
+  fp.scheduler.Advance(10);
+  EXPECT_EQ(
+      main().SB->PanelText(0),
+      "最新のミラボが公開されています。アドインパネルの< Grabbit >からダウンロードできます。"_sj);
+
+  fp.dialogs.during = nullptr;
+  fp.scheduler.Advance(6000000 - fp.scheduler.now() - 1);
+  EXPECT_EQ(fp.http.requests.size(), 1u);
+  fp.scheduler.Advance(1);
+  EXPECT_EQ(fp.http.requests.size(), 2u);
+  fp.scheduler.Advance(6000000);
+  EXPECT_EQ(fp.http.requests.size(), 3u);
+  EXPECT_EQ(fp.dialogs.messages().size(), 0u);
 }
 
 TEST(GrowingText, RoomForFiveChunksThenOneMoreWhenAnotherWouldNotFit) {

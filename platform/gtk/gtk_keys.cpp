@@ -1,0 +1,136 @@
+// Key translation: GDK key values as the Windows virtual-key codes the model's key messages
+// carry.
+#include "platform/gtk/gtk_peers.h"
+
+namespace platform::gtk {
+
+int KeyCodeOf(GtkWidget* window, const GdkEventKey* ev) {
+  // The key's own code, whatever shift state or layout made the character.
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(window));
+  guint base = 0;
+  int key = 0;
+  if (ev->hardware_keycode &&
+      gdk_keymap_translate_keyboard_state(
+          keymap, ev->hardware_keycode,
+          static_cast<GdkModifierType>(
+              ev->state & ~(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_LOCK_MASK)),
+          ev->group, &base, nullptr, nullptr, nullptr))
+    key = GtkRenderer::VirtualKey(base);
+  if (!key) key = GtkRenderer::VirtualKey(ev->keyval);
+  return key;
+}
+
+int GtkRenderer::VirtualKey(unsigned kv) {
+  if (kv >= GDK_KEY_a && kv <= GDK_KEY_z) return 'A' + static_cast<int>(kv - GDK_KEY_a);
+  if (kv >= GDK_KEY_A && kv <= GDK_KEY_Z) return 'A' + static_cast<int>(kv - GDK_KEY_A);
+  if (kv >= GDK_KEY_0 && kv <= GDK_KEY_9) return '0' + static_cast<int>(kv - GDK_KEY_0);
+  if (kv >= GDK_KEY_F1 && kv <= GDK_KEY_F24) return 0x70 + static_cast<int>(kv - GDK_KEY_F1);
+  if (kv >= GDK_KEY_KP_0 && kv <= GDK_KEY_KP_9) return 0x60 + static_cast<int>(kv - GDK_KEY_KP_0);
+  switch (kv) {
+    case GDK_KEY_BackSpace:
+      return 0x08;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+      return 0x09;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      return 0x0D;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R:
+      return 0x10;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+      return 0x11;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+    case GDK_KEY_Meta_L:
+    case GDK_KEY_Meta_R:
+      return 0x12;
+    case GDK_KEY_Pause:
+      return 0x13;
+    case GDK_KEY_Caps_Lock:
+      return 0x14;
+    case GDK_KEY_Escape:
+      return 0x1B;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      return 0x20;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+      return 0x21;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+      return 0x22;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+      return 0x23;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+      return 0x24;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      return 0x25;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      return 0x26;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      return 0x27;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      return 0x28;
+    case GDK_KEY_Print:
+      return 0x2C;
+    case GDK_KEY_Insert:
+    case GDK_KEY_KP_Insert:
+      return 0x2D;
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete:
+      return 0x2E;
+    case GDK_KEY_Menu:
+      return 0x5D;
+    case GDK_KEY_KP_Multiply:
+      return 0x6A;
+    case GDK_KEY_KP_Add:
+      return 0x6B;
+    case GDK_KEY_KP_Subtract:
+      return 0x6D;
+    case GDK_KEY_KP_Decimal:
+      return 0x6E;
+    case GDK_KEY_KP_Divide:
+      return 0x6F;
+    case GDK_KEY_Num_Lock:
+      return 0x90;
+    case GDK_KEY_Scroll_Lock:
+      return 0x91;
+    case GDK_KEY_semicolon:
+    case GDK_KEY_colon:
+      return 0xBA;
+    case GDK_KEY_equal:
+    case GDK_KEY_plus:
+      return 0xBB;
+    case GDK_KEY_comma:
+      return 0xBC;
+    case GDK_KEY_minus:
+      return 0xBD;
+    case GDK_KEY_period:
+      return 0xBE;
+    case GDK_KEY_slash:
+      return 0xBF;
+    case GDK_KEY_grave:
+      return 0xC0;
+    case GDK_KEY_bracketleft:
+      return 0xDB;
+    case GDK_KEY_backslash:
+      return 0xDC;
+    case GDK_KEY_bracketright:
+      return 0xDD;
+    case GDK_KEY_apostrophe:
+      return 0xDE;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace platform::gtk

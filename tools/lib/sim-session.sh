@@ -1,0 +1,39 @@
+# Shared by the scripts that start the programs against hobnest-sim; sourced, not run. The
+# script sets `me` (the name its messages start with) and `work` (its temporary folder) before
+# sourcing it. On exit every process named in `pids` is ended and `work` is removed.
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# fail MESSAGE: says what went wrong, with the ends of the logs in `work`, and stops.
+fail() {
+  echo "$me: $*" >&2
+  for log in "$work"/*.log; do [ -f "$log" ] && sed 's/^/  /' "$log" | tail -20 >&2; done
+  exit 1
+}
+
+# until_ok SECONDS COMMAND...: runs the command every 0.1 s until it succeeds.
+until_ok() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# start_sim BUILD: the stand-in site of the build folder BUILD on a free loopback port, which
+# it prints; sets `port`. Its log is hobnest-sim.log in `work`.
+start_sim() {
+  "$1/hobnest-sim/hobnest-sim" --port 0 >"$work/hobnest-sim.log" 2>&1 &
+  pids+=($!)
+  until_ok 10 grep -qs '^hobnest-sim: http://127.0.0.1:[0-9]*/' "$work/hobnest-sim.log" ||
+    fail "hobnest-sim did not start"
+  port=$(sed -n 's|^hobnest-sim: http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/hobnest-sim.log" | head -1)
+}
