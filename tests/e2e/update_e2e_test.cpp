@@ -115,7 +115,6 @@ TEST_F(UpdateE2eTest, GrabbitKeepsTheOlderArchiveWhenTheConnectionIsCutMidWay) {
     GtkWidget* line = W(*grabbit.Window->Progress);
     EXPECT_TRUE(PumpUntil([&] { return gtk_label_get_text(GTK_LABEL(line)) == U(outcome); }, 30000))
         << gtk_label_get_text(GTK_LABEL(line));
-    return ::e2e::SaveShot(W(*grabbit.Window), "grabbit.png");
   };
 
   sim.SetUpdateAnswer(hobnest::Sim::UpdateAnswer::CutArchive);
@@ -132,8 +131,7 @@ TEST_F(UpdateE2eTest, GrabbitKeepsTheOlderArchiveWhenTheConnectionIsCutMidWay) {
 
   // The whole archive replaces it.
   sim.SetUpdateAnswer(hobnest::Sim::UpdateAnswer::Files);
-  EXPECT_TRUE(
-      run(text::ToSjis(fs::current_path().string()) + "/Mirabo.lzhに保存しました、処理終了。"_sj));
+  run(text::ToSjis(fs::current_path().string()) + "/Mirabo.lzhに保存しました、処理終了。"_sj);
   EXPECT_EQ(text::ReadAll("Mirabo.lzh"), hobnest::Sim::Archive());
 }
 
