@@ -17,6 +17,7 @@
 #include "browser/presence/status_writer.h"
 #include "browser/shell/tab_set.h"
 #include "browser/templates/template_keys.h"
+#include "browser/update/version_check.h"
 #include "platform/document.h"
 #include "platform/services.h"
 #include "platform/web_browser.h"
@@ -50,6 +51,7 @@ class TMain : public ui::Form, private BrowserEvents {
   SleepWatch& sleep_watch() { return *sleep_watch_; }
   AddInStrip& addin_strip() { return *addin_strip_; }
   TemplateKeys& template_keys() { return *template_keys_; }
+  VersionCheck& version_check() { return *version_check_; }
 
   // --- controls (the form's own names) ---
   ui::Panel* MainArea;
@@ -114,6 +116,13 @@ class TMain : public ui::Form, private BrowserEvents {
   void DoLoadTeikeiExecute() { template_keys_->Load(); }
   bool HandleAppMessage(const ui::KeyMessage& key) { return template_keys_->HandleAppMessage(key); }
   void F1Click(int tag) { template_keys_->EditorButtonClick(tag); }  // the buttons F1 to F6
+
+  // --- the version check (update/) ---
+  void DoVersionCheckExecute() { version_check_->Run(); }
+  void versionCheckTimerTimer() { actions().Find("DoVersionCheck")->Execute(); }
+  // How to get the newest release: the handler of "最新版の取得" in the help menu (N4) and of
+  // its popup twin (N20), which come with the help menu.
+  void N4Click() { version_check_->ShowHowToGet(); }
 
   // --- the add-in strip (addins/) ---
   void DoLoadAddInExecute() { addin_strip_->Load(); }
@@ -217,6 +226,7 @@ class TMain : public ui::Form, private BrowserEvents {
   std::unique_ptr<SleepWatch> sleep_watch_;
   std::unique_ptr<AddInStrip> addin_strip_;
   std::unique_ptr<TemplateKeys> template_keys_;
+  std::unique_ptr<VersionCheck> version_check_;
   // The tab of a refused duplicate login: it stays in front until the member picks a tab or acts
   // in it (null when there is none).
   ui::ControlRef<ui::TabSheet> refused_login_sheet_;

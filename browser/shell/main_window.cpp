@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "browser/AboutForm.h"
 #include "browser/LoginForm.h"
 #include "browser/MainForm.h"
 #include "browser/OnlStatForm.h"
@@ -48,6 +49,7 @@ TMain::TMain(Program& p)
   IdleTimer.OnTimer = [this] { IdleTimerTimer(); };
   StatTimer.OnTimer = [this] { StatTimerTimer(); };
   SleepTimer.OnTimer = [this] { SleepTimerTimer(); };
+  versionCheckTimer.OnTimer = [this] { versionCheckTimerTimer(); };
   OnClose = [this] { FormClose(); };
   FormCreate();
 }
@@ -286,6 +288,7 @@ void TMain::BuildActions() {
       {"DoSaveConfig", &TMain::DoSaveConfigExecute},
       {"DoLoadConfig", &TMain::DoLoadConfigExecute},
       {"DoShutDown", &TMain::DoShutDownExecute},
+      {"DoVersionCheck", &TMain::DoVersionCheckExecute},
   };
   for (const auto& [name, handler] : list) {
     ui::ShortCut shortcut;  // the keyboard table's, when it has one for the action
@@ -309,6 +312,13 @@ void TMain::BuildSubsystems() {
       std::make_unique<TemplateKeys>(TemplateKeys::Controls{*this, TeikeiButtons, *TeikeiPanel, *SB,
                                                             *actions().Find("DoLoadTeikei")},
                                      prog_.app, *tab_set_, p.clock, p.dialogs, p.shell);
+  // The about box is made after this window: its Version label is looked up when a check runs.
+  auto about_version = [this](const std::string& version) {
+    ui::Label* label = prog_.AboutBox ? prog_.AboutBox->FindAs<ui::Label>("Version") : nullptr;
+    if (label) label->SetCaption(version);
+  };
+  version_check_ = std::make_unique<VersionCheck>(VersionCheck::Targets{*this, *SB, about_version},
+                                                  p.http, p.dialogs, prog_.hosts.update);
 }
 
 void TMain::FormCreate() {
@@ -343,7 +353,8 @@ void TMain::InitTimerTimer() {
   ScreenTab->SetActivePage(TabSheetMyHome);
   UpdatePageClose();
   actions().Find("DoLoadConfig")->Execute();
-  // The version check and the visit list join here with their features.
+  actions().Find("DoVersionCheck")->Execute();
+  // The visit list joins here with its feature.
   prog_.OnlStat->LoadSettings();
   // Everything the page watcher looks at is there now.
   IdleTimer.SetEnabled(true);
