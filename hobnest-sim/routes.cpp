@@ -29,6 +29,7 @@ const std::vector<Sim::Impl::Route>& Sim::Impl::Routes() {
       {"POST", "/chat/say.jsp", false, &Impl::ChatSay},
       {"GET", "/diary/diary_list.jsp", false, &Impl::DiaryList},
       {"GET", "/bbs/bbs_list.jsp", false, &Impl::BoardList},
+      {"GET", "/album/album_read.jsp", false, &Impl::AlbumRead},
       {"POST", "/logs/logs_insert_e.jsp", false, &Impl::GuestbookInsert},
       {"GET", "/logs/logs_list.jsp", false, &Impl::GuestbookList},
       {"GET", "/buddy/buddy_list.jsp", false, &Impl::Friends},

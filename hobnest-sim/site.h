@@ -128,6 +128,8 @@ struct Sim::Impl {
   Reply HomepageTop(Ctx& c);
   Reply DiaryList(Ctx& c);
   Reply BoardList(Ctx& c);
+  // A member's album, one entry (seq_no) on a page (cpg): Mirabo's support board is one.
+  Reply AlbumRead(Ctx& c);
   Reply Friends(Ctx& c);
 
   // ---- chat rooms (chat.cpp)
