@@ -19,6 +19,7 @@ inline constexpr int kSleepTimerInterval = 60000;           // one minute of the
 // The other forms' timers.
 inline constexpr int kLoginTimerInterval = 1000;    // the login manager's, with nothing to do
 inline constexpr int kPowerOffTimerInterval = 100;  // one step of the shut-down count-down
+inline constexpr int kAboutTimerInterval = 3000;    // the about box's, never switched on
 
 // The tab set: browsers in all, the two fixed tabs among them.
 inline constexpr int kPageLimit = 32;

@@ -102,6 +102,17 @@ class TMain : public ui::Form, private BrowserEvents {
   ui::MenuItem* opAddIn;
   ui::MenuItem* opPWrm;
   ui::MenuItem* opSKINrm;
+  // The help menu "ヘルプ" (Help1) and its popup copy (Help2); the popup items are the twins.
+  ui::MenuItem* Help1;
+  ui::MenuItem* Help2;
+  ui::MenuItem* N2;  // "製品情報" (N17 in the popup)
+  ui::MenuItem* N6;  // "ガイドブック" (N18)
+  ui::MenuItem* N3;  // "サポート掲示板" (N19)
+  ui::MenuItem* N4;  // "最新版の取得" (N20)
+  ui::MenuItem* N17;
+  ui::MenuItem* N18;
+  ui::MenuItem* N19;
+  ui::MenuItem* N20;
 
   // --- timers ---
   std::unique_ptr<ui::Timer> InitTimer;  // destroyed after its one tick
@@ -198,6 +209,11 @@ class TMain : public ui::Form, private BrowserEvents {
   void StatTimerTimer() { status_writer_->Tick(); }
   void ReadAvatarCode(platform::Document* document) { status_writer_->ReadAvatarCode(document); }
 
+  // --- the help menu (help/) ---
+  void N2Click();  // shows the about box
+  void N6Click();  // the guide book at its start
+  void N3Click();  // the support board in a new tab
+
   // --- sleep detection and shut-down (presence/) ---
   void SleepTimerTimer() { sleep_watch_->Tick(); }
   void Windows1Click();
@@ -206,6 +222,7 @@ class TMain : public ui::Form, private BrowserEvents {
  private:
   void BuildControls();
   void BuildMenus();
+  void BuildHelpMenus();
   void BuildActions();
   void BuildSubsystems();
   void FormCreate();

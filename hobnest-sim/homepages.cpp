@@ -89,6 +89,19 @@ Reply Sim::Impl::BoardList(Ctx& c) {
                        id + "\">ログ</a> ｜ <a href=\"/@" + id + "\">ホームページへ戻る</a></p>")};
 }
 
+Reply Sim::Impl::AlbumRead(Ctx& c) {
+  const Member* owner = FindMember(c.Query("homepage"));
+  if (!owner) return NoSuchHomepage(c);
+  std::string nick = Html(owner->nickname), id = Html(UrlPart(owner->id));
+  return {200, Standard(c, kGenericTitle,
+                        "<h2>" + nick + "のアルバム</h2>\n<div class=\"box\"><b>" +
+                            Html(c.Query("seq_no")) +
+                            ". サポート掲示板</b><br>Miraboの質問や要望はこちらへどうぞ。</div>\n"
+                            "<p>ページ " +
+                            Html(c.Query("cpg")) + " ｜ <a href=\"/@" + id +
+                            "\">ホームページへ戻る</a></p>")};
+}
+
 Reply Sim::Impl::Friends(Ctx& c) {
   std::string body = std::string(kOpenMyhpScript) + "<h2>フレンド一覧</h2>\n<ul>\n";
   for (const auto& m : members) {

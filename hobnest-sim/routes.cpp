@@ -29,6 +29,7 @@ const std::vector<Sim::Impl::Route>& Sim::Impl::Routes() {
       {"POST", "/chat/say.jsp", false, &Impl::ChatSay},
       {"GET", "/diary/diary_list.jsp", false, &Impl::DiaryList},
       {"GET", "/bbs/bbs_list.jsp", false, &Impl::BoardList},
+      {"GET", "/album/album_read.jsp", false, &Impl::AlbumRead},
       {"POST", "/logs/logs_insert_e.jsp", false, &Impl::GuestbookInsert},
       {"GET", "/logs/logs_list.jsp", false, &Impl::GuestbookList},
       {"GET", "/buddy/buddy_list.jsp", false, &Impl::Friends},
@@ -62,7 +63,6 @@ const std::vector<Sim::Impl::Route>& Sim::Impl::Routes() {
        "<input type=\"button\" value=\"もう一つ開く\" onclick=\"window.open('/generic.jsp');\">",
        "onload=\"window.open('/generic.jsp');\""},
       {"GET", "/selfclose.jsp", false, &Impl::SelfClose},
-      {"GET", "/album/album_read.jsp", false, &Impl::SupportBoard},
       {"GET", "/links.jsp", false, nullptr, "ページ一覧",
        "<h2>ページ一覧</h2>\n<ul>\n"
        "<li><a href=\"/buddy/buddy_list.jsp\" target=\"_blank\">フレンド一覧</a></li>\n"

@@ -132,6 +132,8 @@ struct Sim::Impl {
   Reply HomepageTop(Ctx& c);
   Reply DiaryList(Ctx& c);
   Reply BoardList(Ctx& c);
+  // A member's album, one entry (seq_no) on a page (cpg): Mirabo's support board is one.
+  Reply AlbumRead(Ctx& c);
   Reply Friends(Ctx& c);
 
   // ---- chat rooms (chat.cpp)
@@ -171,7 +173,6 @@ struct Sim::Impl {
   void ServeUpdate(const httplib::Request& req, httplib::Response& res);
   // The support board: a member's album page the help menu opens (update_host.cpp, beside the
   // maker's other service).
-  Reply SupportBoard(Ctx& c);
 
   // ---- pages that open or close windows (routes.cpp, with the fixed pages)
 

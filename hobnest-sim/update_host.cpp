@@ -1,5 +1,5 @@
 // The maker's side of the stand-in site: the update host with the newest release number and
-// archive, each answer switchable for the tests and the demo, and the support board.
+// archive, each answer switchable for the tests and the demo.
 #include <httplib.h>
 
 #include <chrono>
@@ -104,15 +104,6 @@ void Sim::Impl::ServeUpdate(const httplib::Request& req, httplib::Response& res)
   } else {
     res.set_content(number, "text/plain");
   }
-}
-
-Reply Sim::Impl::SupportBoard(Ctx& c) {
-  const std::string owner = c.Query("homepage");
-  return {200,
-          Standard(c, "サポート掲示板",
-                   "<h2>" + Html(owner) +
-                       " のサポート掲示板</h2>\n"
-                       "<div class=\"box\">Mirabo についての質問や要望はこちらへどうぞ。</div>")};
 }
 
 }  // namespace hobnest

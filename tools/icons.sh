@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Draws the programs' icons from their SVG sources in data/icons/: a PNG in each of the icon
 # theme's sizes (data/icons/hicolor/SIZExSIZE/apps/NAME.png) and Mirabo's window icon
-# (data/icons/mirabo.ico, 16, 32 and 48 pixels), which is built into the program, and Grabbit's
-# (assets/AddIn/007Grabbit/grabbit.ico, the same sizes). The results
-# are committed; run this after changing an SVG and look at them before committing.
+# (data/icons/mirabo.ico, 16, 32 and 48 pixels), which is built into the program, Grabbit's
+# (assets/AddIn/007Grabbit/grabbit.ico, the same sizes), and the about box's logo
+# (data/logo/mirabo-logo.png, 234 x 60, built in too). The results are committed; run this after
+# changing an SVG and look at them before committing.
 # Needs rsvg-convert (librsvg2-bin) and ImageMagick's convert.
 set -euo pipefail
 icons=$(cd "$(dirname "$0")/../data/icons" && pwd)
@@ -26,4 +27,6 @@ convert "$icons"/hicolor/{16x16,32x32,48x48}/apps/mirabo.png "$icons/mirabo.ico"
 # Grabbit's, for its window and its add-in button, lives with the add-in it ships as.
 convert "$icons"/hicolor/{16x16,32x32,48x48}/apps/mirabo-grabbit.png \
   "$icons/../../assets/AddIn/007Grabbit/grabbit.ico"
+logo="$icons/../logo/mirabo-logo"
+rsvg-convert --width 234 --height 60 "$logo.svg" --output "$logo.png"
 echo "icons: drawn in $icons"

@@ -23,9 +23,13 @@ fi
 if [ -x "$build/download-agent/Grabbit" ]; then
   cp "$build/download-agent/Grabbit" "$folder/AddIn/007Grabbit/Grabbit"
 fi
-for role in SITE HOMEPAGE APP BOARD UPDATE; do
-  printf '%s = 127.0.0.1:%s\r\n' "$role" "$port"
-done >"$folder/Hosts.txt"
+{
+  for role in SITE HOMEPAGE APP BOARD UPDATE; do
+    printf '%s = 127.0.0.1:%s\r\n' "$role" "$port"
+  done
+  # The support board is a member's album; the stand-in's board owner is hanako.
+  printf 'SUPPORT = hanako\r\n'
+} >"$folder/Hosts.txt"
 if [ -n "$member" ] && [ ! -f "$folder/your.id" ]; then
   (umask 077 && printf '%s\r\n0\r\n' "$member" >"$folder/your.id")
 fi

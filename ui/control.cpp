@@ -1,6 +1,7 @@
 #include "ui/control.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/application.h"
 #include "ui/form.h"
@@ -233,7 +234,20 @@ void Edit::SetReadOnly(bool on) {
 
 void Image::SetPicture(const std::string& file_name) {
   picture_ = file_name;
+  picture_bytes_.clear();
   Changed(Prop::Items);
+}
+
+void Image::SetPictureBytes(std::string bytes) {
+  picture_bytes_ = std::move(bytes);
+  picture_.clear();
+  Changed(Prop::Items);
+}
+
+void Panel::SetBevels(Bevel outer, Bevel inner) {
+  bevel_outer_ = outer;
+  bevel_inner_ = inner;
+  Changed(Prop::Style);
 }
 
 void Image::PictureFailed() {

@@ -62,6 +62,7 @@ enum class Prop {
   ItemIndex,  // the selected item of a list box
   Progress,   // a gauge's position or range
   Icon,       // a form's window icon
+  Front,      // a shown form is brought in front of the program's other windows
 };
 
 // The renderer's side of one control.
@@ -213,9 +214,20 @@ T* Place(Control* parent, const char* name, const std::string& caption, Rect r) 
   return c;
 }
 
+// A panel's bevel: a one-pixel frame that looks raised or lowered.
+enum class Bevel { None, Lowered, Raised };
+
 class Panel : public Control {
  public:
   Panel(Control* parent, std::string name) : Control(parent, Kind::Panel, std::move(name)) {}
+  // The outer bevel at the panel's edge and the inner one just inside it; none by default.
+  Bevel bevel_outer() const { return bevel_outer_; }
+  Bevel bevel_inner() const { return bevel_inner_; }
+  void SetBevels(Bevel outer, Bevel inner);
+
+ private:
+  Bevel bevel_outer_ = Bevel::None;
+  Bevel bevel_inner_ = Bevel::None;
 };
 
 // A group box: a frame with a caption around its children.
@@ -302,6 +314,10 @@ class Image : public Control {
   // Shift-JIS text); empty: none.
   const std::string& picture() const { return picture_; }
   void SetPicture(const std::string& file_name);
+  // A picture built into the program: the bytes of a picture file (PNG, BMP, ...). The picture
+  // shown is the one named last, a file or such bytes.
+  const std::string& picture_bytes() const { return picture_bytes_; }
+  void SetPictureBytes(std::string bytes);
 
   // The renderer could not draw the picture's file (damaged, of a kind it cannot read, or gone
   // since it was named): it shows a stand-in instead and raises this once for that file.
@@ -311,6 +327,7 @@ class Image : public Control {
 
  private:
   std::string picture_;
+  std::string picture_bytes_;
 };
 
 class StatusBar : public Control {

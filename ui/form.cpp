@@ -53,6 +53,7 @@ void Form::Show() {
   if (!peer()) AttachPeers();
   bool was = visible();
   SetVisible(true);
+  if (was) Changed(Prop::Front);
   if (!was && OnShow) OnShow();
 }
 

@@ -49,7 +49,8 @@ class Form : public Control {
   Menu& CreatePopupMenu(std::string name);
   ActionList& actions() { return actions_; }
 
-  // Shows the form (without a modal loop). Creates the renderer's peers on first show.
+  // Shows the form (without a modal loop) in front of the program's other windows; a form that
+  // is shown already only comes forward. Creates the renderer's peers on first show.
   void Show();
   // Runs OnClose, then hides the form. Closing the application's main form ends the program.
   void Close();

@@ -47,6 +47,11 @@ void MenuItem::SetCaption(const std::string& s) {
   if (peer_) peer_->Update();
 }
 
+void MenuItem::SetHint(const std::string& s) {
+  hint_ = s;
+  if (peer_) peer_->Update();
+}
+
 void MenuItem::SetVisible(bool on) {
   visible_ = on;
   if (peer_) peer_->Update();

@@ -14,7 +14,7 @@ class MenuItem;
 class MenuPeer {
  public:
   virtual ~MenuPeer() = default;
-  virtual void Update() = 0;           // caption, check mark, enabled, visible
+  virtual void Update() = 0;           // caption, hint, check mark, enabled, visible
   virtual void ChildrenChanged() = 0;  // items added or removed below
 };
 
@@ -37,6 +37,9 @@ class MenuItem {
 
   const std::string& caption() const { return caption_; }
   void SetCaption(const std::string& s);
+  // The help text shown while the pointer rests on the item (its own, not shared with the twin).
+  const std::string& hint() const { return hint_; }
+  void SetHint(const std::string& s);
   bool visible() const { return visible_; }
   void SetVisible(bool on);
   bool checked() const { return state_->checked; }
@@ -71,7 +74,7 @@ class MenuItem {
   void NotifyChildren();
 
   MenuItem* parent_;
-  std::string name_, caption_;
+  std::string name_, caption_, hint_;
   std::vector<std::unique_ptr<MenuItem>> items_;
   std::shared_ptr<State> state_;
   bool visible_ = true;

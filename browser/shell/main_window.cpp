@@ -271,6 +271,7 @@ void TMain::BuildMenus() {
     NST_2[i] = N14->Add("NST0" + std::to_string(i + 1) + "_2", "");
     NST[i]->Twin(*NST_2[i]);
   }
+  BuildHelpMenus();  // the main menu's last, and the popup's last before its exit line
   PopupMenu1->root().AddSeparator();
   Exit2 = PopupMenu1->Add("Exit2", "Miraboを終了する"_sj);
   Exit2->SetOnClick([this](ui::MenuItem&) { ExitClick(); });

@@ -58,13 +58,24 @@ class ImagePeer : public Peer {
   void LoadPicture() {
     // A file name already, as GLib takes it: no text conversion.
     const std::string file = image().picture();
+    const std::string& bytes = image().picture_bytes();
     const int w = c_.bounds().width, h = c_.bounds().height;
-    if (file == file_ && w == width_ && h == height_) return;  // shown, or on its way
+    if (file == file_ && bytes == bytes_ && w == width_ && h == height_) return;  // shown
     file_ = file;
+    bytes_ = bytes;
     width_ = w;
     height_ = h;
     // Nothing shows until the picture is read (a metafile takes a moment).
     gtk_image_clear(GTK_IMAGE(image_));
+    if (!bytes.empty() && w > 0 && h > 0) {
+      // A picture built into the program: it is the program's own and always draws.
+      reader_.Stop();
+      if (GdkPixbuf* pix = PictureFromBytes(bytes, w, h)) {
+        gtk_image_set_from_pixbuf(GTK_IMAGE(image_), pix);
+        g_object_unref(pix);
+      }
+      return;
+    }
     if (file.empty() || w <= 0 || h <= 0) {
       reader_.Stop();
       return;
@@ -95,7 +106,8 @@ class ImagePeer : public Peer {
   GtkWidget* image_ = nullptr;
   bool hooked_ = false;
   PictureReader reader_;
-  std::string file_;  // the picture shown or being read, at its size
+  std::string file_;   // the picture shown or being read, at its size
+  std::string bytes_;  // or the built-in picture shown
   int width_ = 0, height_ = 0;
   std::string failed_;  // the last file that could not be drawn
 };

@@ -16,10 +16,44 @@ class PanelPeer : public Peer {
  protected:
   void Build() override {
     outer_ = inner_ = NewChildArea();
-    if (paints_) g_signal_connect(outer_, "draw", G_CALLBACK(DrawBackground), this);
+    if (paints_) {
+      g_signal_connect(outer_, "draw", G_CALLBACK(DrawBackground), this);
+      g_signal_connect(outer_, "draw", G_CALLBACK(DrawBevels), this);
+    }
+  }
+  // The panel's bevels over its background: the outer one at its edge, the inner one a pixel in.
+  // A raised bevel is light at the top and left and dark at the bottom and right; a lowered one
+  // the other way round.
+  static gboolean DrawBevels(GtkWidget* w, cairo_t* cr, gpointer self) {
+    auto* panel = dynamic_cast<const ui::Panel*>(&static_cast<PanelPeer*>(self)->c_);
+    if (!panel) return FALSE;
+    const int width = gtk_widget_get_allocated_width(w);
+    const int height = gtk_widget_get_allocated_height(w);
+    int inset = 0;
+    for (ui::Bevel bevel : {panel->bevel_outer(), panel->bevel_inner()}) {
+      if (bevel == ui::Bevel::None) continue;
+      const double light = 1.0, dark = 128 / 255.0;
+      const double top_left = bevel == ui::Bevel::Raised ? light : dark;
+      const double bottom_right = bevel == ui::Bevel::Raised ? dark : light;
+      const double a = inset + 0.5, r = width - inset - 0.5, b = height - inset - 0.5;
+      cairo_set_line_width(cr, 1);
+      cairo_set_source_rgb(cr, top_left, top_left, top_left);
+      cairo_move_to(cr, a, b);
+      cairo_line_to(cr, a, a);
+      cairo_line_to(cr, r, a);
+      cairo_stroke(cr);
+      cairo_set_source_rgb(cr, bottom_right, bottom_right, bottom_right);
+      cairo_move_to(cr, r, a);
+      cairo_line_to(cr, r, b);
+      cairo_line_to(cr, a, b);
+      cairo_stroke(cr);
+      ++inset;
+    }
+    return FALSE;
   }
   void Apply(ui::Prop what) override {
-    if (what == ui::Prop::Color || what == ui::Prop::Caption || what == ui::Prop::Font) {
+    if (what == ui::Prop::Color || what == ui::Prop::Caption || what == ui::Prop::Font ||
+        what == ui::Prop::Style) {
       gtk_widget_queue_draw(outer_);
       if (what == ui::Prop::Caption && !c_.caption().empty())
         SetAccessibleName(outer_, Utf8(c_.caption()));

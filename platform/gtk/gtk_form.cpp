@@ -100,6 +100,9 @@ class FormPeer : public Peer {
           gtk_widget_hide(outer_);
         }
         return;
+      case ui::Prop::Front:
+        if (c_.visible()) gtk_window_present(win);
+        return;
       case ui::Prop::Color:
         gtk_widget_queue_draw(client_);
         return;

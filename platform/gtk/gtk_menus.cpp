@@ -91,6 +91,8 @@ class MenuItemPeer : public ui::MenuPeer {
     gtk_widget_set_visible(widget_, item_.visible());
     if (item_.is_separator()) return;
     gtk_menu_item_set_label(GTK_MENU_ITEM(widget_), MnemonicText(item_.caption()).c_str());
+    gtk_widget_set_tooltip_text(widget_,
+                                item_.hint().empty() ? nullptr : Utf8(item_.hint()).c_str());
     gtk_widget_set_sensitive(widget_, item_.enabled());
     if (check_) {
       auto* cm = GTK_CHECK_MENU_ITEM(widget_);

@@ -179,6 +179,10 @@ GdkPixbuf* StandInPicture(int width, int height) {
   return picture;
 }
 
+GdkPixbuf* PictureFromBytes(const std::string& bytes, int width, int height) {
+  return DecodeAs(nullptr, bytes.data(), bytes.size(), width, height);
+}
+
 std::vector<GdkPixbuf*> WindowIcons(const std::string& ico_bytes) {
   std::vector<GdkPixbuf*> icons;
   if (ico_bytes.empty()) return icons;

@@ -44,6 +44,10 @@ class PictureReader {
   std::shared_ptr<Helper> helper_;
 };
 
+// A picture built into the program (the bytes of a picture file of a kind GdkPixbuf reads),
+// stretched to width x height: a new reference, or nullptr when the bytes are no picture.
+GdkPixbuf* PictureFromBytes(const std::string& bytes, int width, int height);
+
 // What a picture that cannot be drawn shows instead: a framed grey square with a cross, so the
 // control is never blank. A new reference.
 GdkPixbuf* StandInPicture(int width, int height);

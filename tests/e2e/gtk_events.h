@@ -75,8 +75,14 @@ inline bool SaveShot(GtkWidget* win, const std::string& name) {
                                        return FALSE;
                                      }),
                                      &draws);
-  gtk_widget_queue_draw(win);
-  bool drawn = PumpUntil([&] { return draws >= 2; }, 5000);
+  // Redrawn until it has been drawn twice: a window whose content does not change draws only
+  // when asked.
+  bool drawn = PumpUntil(
+      [&] {
+        if (draws < 2) gtk_widget_queue_draw(win);
+        return draws >= 2;
+      },
+      5000);
   g_signal_handler_disconnect(win, id);
   GdkWindow* gw = gtk_widget_get_window(win);
   GdkPixbuf* shot =

@@ -401,6 +401,7 @@ TEST_F(SimTest, NamingPagesHaveTheirTitlesAndScripts) {
       {"/selfclose.jsp?auto=1", "閉じるページ", "<body onload=\"window.close();\">"},
       {"/member/login/goLogin.jsp", "ログイン", "action=\"/member/login/login_login_e.jsp\""},
       {"/member/login/nickinuse.htm", "ログインエラー", ""},
+      {"/album/album_read.jsp?seq_no=1&cpg=1&homepage=hanako", "::: Hobnest :::", "花子のアルバム"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -1,5 +1,10 @@
-// The control model: alignment layout, menu twins, timers, edits.
+// The control model: alignment layout, menu twins, timers, edits, showing forms.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/fake/fake_platform.h"
 #include "text/sjis.h"
@@ -148,6 +153,53 @@ TEST(Timers, SwitchingOffAndOnStartsThePeriodAnew) {
   t.SetEnabled(false);
   s.Advance(1000);
   EXPECT_EQ(ticks, 4);
+}
+
+// What a renderer is asked of a form: the changes its peer is told, in order.
+class FormChanges : public ui::Renderer {
+ public:
+  struct Peer : ui::ControlPeer {
+    explicit Peer(std::vector<ui::Prop>* log) : log(log) {}
+    void Update(ui::Prop what) override {
+      if (log) log->push_back(what);
+    }
+    std::vector<ui::Prop>* log;
+  };
+  std::unique_ptr<ui::ControlPeer> CreatePeer(ui::Control& c) override {
+    return std::make_unique<Peer>(c.kind() == ui::Kind::Form ? &changes : nullptr);
+  }
+  std::unique_ptr<ui::MenuPeer> CreateMenuPeer(ui::MenuItem&) override { return nullptr; }
+  void Popup(ui::Menu&) override {}
+  int TextWidth(const ui::Font&, const std::string& text) override {
+    return static_cast<int>(text.size());
+  }
+  void ApplicationCursorChanged(ui::Cursor) override {}
+  // How often the form was told a change.
+  int Count(ui::Prop what) const {
+    return static_cast<int>(std::count(changes.begin(), changes.end(), what));
+  }
+  std::vector<ui::Prop> changes;
+};
+
+TEST(Forms, ShowingAShownFormOnlyBringsItForward) {
+  fake::Scheduler s;
+  FormChanges renderer;
+  ui::Application app(s, &renderer);
+  ui::Form form(app, "F");
+  int shown = 0;
+  form.OnShow = [&] { ++shown; };
+  form.Show();
+  EXPECT_EQ(renderer.Count(ui::Prop::Visible), 1);
+  EXPECT_EQ(renderer.Count(ui::Prop::Front), 0) << "a window that appears is in front already";
+  form.Show();
+  EXPECT_EQ(renderer.Count(ui::Prop::Front), 1);
+  EXPECT_EQ(renderer.Count(ui::Prop::Visible), 1);
+  EXPECT_EQ(shown, 1) << "it was shown once";
+  form.Hide();
+  form.Show();
+  EXPECT_EQ(renderer.Count(ui::Prop::Visible), 3);
+  EXPECT_EQ(renderer.Count(ui::Prop::Front), 1);
+  EXPECT_EQ(shown, 2);
 }
 
 }  // namespace
