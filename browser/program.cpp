@@ -39,7 +39,7 @@ Program::~Program() {
 
 void Program::Run() { app.Run(); }
 
-// The two forms whose features come later are plain windows with their captions.
+// The form whose feature comes later is a plain window with its caption.
 static void PlainDialog(ui::Form& f, const std::string& caption, int w, int h) {
   f.SetCaption(caption);
   f.SetBorderStyle(ui::BorderStyle::Dialog);
@@ -52,10 +52,6 @@ static void PlainDialog(ui::Form& f, const std::string& caption, int w, int h) {
 TAboutBox::TAboutBox(Program& p) : ui::Form(p.app, "AboutBox") {
   PlainDialog(*this, "バージョン情報"_sj, 339, 147);
   SetPosition(ui::FormPosition::ScreenCenter);
-}
-
-TVisit::TVisit(Program& p) : ui::Form(p.app, "Visit") {
-  PlainDialog(*this, "訪問リスト編集"_sj, 388, 291);
 }
 
 }  // namespace mirabo

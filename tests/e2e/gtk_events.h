@@ -70,11 +70,14 @@ inline bool SaveShot(GtkWidget* win, const std::string& name) {
   const char* folder = std::getenv("MIRABO_SHOTS");
   if (!folder) return true;
   int draws = 0;
-  gulong id = g_signal_connect_after(win, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer n) {
-                                       ++*static_cast<int*>(n);
-                                       return FALSE;
-                                     }),
-                                     &draws);
+  // Two whole frames: the first asks for the second, so a window where nothing moves (no caret
+  // blinking, no animation) gets it too.
+  gulong id =
+      g_signal_connect_after(win, "draw", G_CALLBACK(+[](GtkWidget* w, cairo_t*, gpointer n) {
+                               if (++*static_cast<int*>(n) == 1) gtk_widget_queue_draw(w);
+                               return FALSE;
+                             }),
+                             &draws);
   gtk_widget_queue_draw(win);
   bool drawn = PumpUntil([&] { return draws >= 2; }, 5000);
   g_signal_handler_disconnect(win, id);
