@@ -83,4 +83,13 @@ inline constexpr int kReporterTries = 300;
 // How long the helper that turns an enhanced metafile into a picture may take.
 inline constexpr int kPictureHelperSeconds = 10;
 
+// --- fetches over HTTP (the version check, the walkthrough, Grabbit) ---
+
+// How long a fetch waits for its connection, and for the whole answer (ms). A fetch that runs
+// out of time failed, as if no answer or only part of it had come.
+inline constexpr int kHttpConnectTimeoutMs = 15000;
+inline constexpr int kHttpTotalTimeoutMs = 60000;
+// Grabbit's archive is larger: its whole download may take this long (ms).
+inline constexpr int kArchiveTotalTimeoutMs = 600000;
+
 }  // namespace config

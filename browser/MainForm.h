@@ -2,10 +2,11 @@
 // designed names. The window composes the subsystems, each a class that owns its state, gets the
 // controls, timers and services it drives at construction, and is reached through its accessor:
 // the tab set (shell/tab_set.h), the status writer and the sleep watch (presence/), the add-in
-// strip (addins/), the template keys (templates/) and the visit list (member/). A handler that
-// belongs to a subsystem forwards to it. The handlers that are the window's own live beside their
-// subjects: shell/ (start-up, tab commands, browser events, page watcher, settings), member/
-// (login, generated pages, the visit list's editor) and presence/ (online status, shut-down).
+// strip (addins/), the template keys (templates/), the version check (update/) and the visit list
+// (member/). A handler that belongs to a subsystem forwards to it. The handlers that are the
+// window's own live beside their subjects: shell/ (start-up, tab commands, browser events, page
+// watcher, settings), member/ (login, generated pages, the visit list's editor) and presence/
+// (online status, shut-down).
 #pragma once
 
 #include <array>
@@ -18,6 +19,7 @@
 #include "browser/presence/status_writer.h"
 #include "browser/shell/tab_set.h"
 #include "browser/templates/template_keys.h"
+#include "browser/update/version_check.h"
 #include "platform/document.h"
 #include "platform/services.h"
 #include "platform/web_browser.h"
@@ -51,6 +53,7 @@ class TMain : public ui::Form, private BrowserEvents {
   SleepWatch& sleep_watch() { return *sleep_watch_; }
   AddInStrip& addin_strip() { return *addin_strip_; }
   TemplateKeys& template_keys() { return *template_keys_; }
+  VersionCheck& version_check() { return *version_check_; }
   VisitList& visit_list() { return *visit_list_; }
 
   // --- controls (the form's own names) ---
@@ -116,6 +119,13 @@ class TMain : public ui::Form, private BrowserEvents {
   void DoLoadTeikeiExecute() { template_keys_->Load(); }
   bool HandleAppMessage(const ui::KeyMessage& key) { return template_keys_->HandleAppMessage(key); }
   void F1Click(int tag) { template_keys_->EditorButtonClick(tag); }  // the buttons F1 to F6
+
+  // --- the version check (update/) ---
+  void DoVersionCheckExecute() { version_check_->Run(); }
+  void versionCheckTimerTimer() { actions().Find("DoVersionCheck")->Execute(); }
+  // How to get the newest release: the handler of "最新版の取得" in the help menu (N4) and of
+  // its popup twin (N20), which come with the help menu.
+  void N4Click() { version_check_->ShowHowToGet(); }
 
   // --- the add-in strip (addins/) ---
   void DoLoadAddInExecute() { addin_strip_->Load(); }
@@ -237,6 +247,7 @@ class TMain : public ui::Form, private BrowserEvents {
   std::unique_ptr<SleepWatch> sleep_watch_;
   std::unique_ptr<AddInStrip> addin_strip_;
   std::unique_ptr<TemplateKeys> template_keys_;
+  std::unique_ptr<VersionCheck> version_check_;
   std::unique_ptr<VisitList> visit_list_;
   // The tab of a refused duplicate login: it stays in front until the member picks a tab or acts
   // in it (null when there is none).

@@ -1,6 +1,8 @@
-// hobnest-sim [--port N] [--tls CERT KEY]: serves the stand-in Hobnest site on 127.0.0.1 until
-// SIGINT or SIGTERM; with --tls over HTTPS, presenting the certificate (chain) in the PEM file
-// CERT with its private key in KEY.
+// hobnest-sim [--port N] [--tls CERT KEY] [--update HOW]: serves the stand-in Hobnest site on
+// 127.0.0.1 until SIGINT or SIGTERM; with --tls over HTTPS, presenting the certificate (chain) in
+// the PEM file CERT with its private key in KEY. The update host answers as HOW says: newer (a
+// release newer than Mirabo's, the default), equal (Mirabo's own), error-page, not-found, stall
+// (no answer for 30 s) or cut (the archive breaks off half-way).
 #include <pthread.h>
 
 #include <csignal>
@@ -16,8 +18,34 @@ namespace {
 constexpr int kDefaultPort = 8931;
 
 int Usage() {
-  std::fprintf(stderr, "usage: hobnest-sim [--port N] [--tls CERT KEY]\n");
+  std::fprintf(stderr,
+               "usage: hobnest-sim [--port N] [--tls CERT KEY]"
+               " [--update newer|equal|error-page|not-found|stall|cut]\n");
   return 2;
+}
+
+// Sets the update host of sim (when given) as the switch says; false for an unknown switch.
+bool UpdateSwitch(const std::string& how, hobnest::Sim* sim) {
+  using Answer = hobnest::Sim::UpdateAnswer;
+  struct Switch {
+    const char* name;
+    Answer answer;
+    const char* release;
+  };
+  static const Switch kSwitches[] = {
+      {"newer", Answer::Files, "35"},          {"equal", Answer::Files, "34"},
+      {"error-page", Answer::ErrorPage, "35"}, {"not-found", Answer::NotFound, "35"},
+      {"stall", Answer::Stall, "35"},          {"cut", Answer::CutArchive, "35"},
+  };
+  for (const Switch& s : kSwitches) {
+    if (how != s.name) continue;
+    if (sim) {
+      sim->SetUpdateAnswer(s.answer);
+      sim->SetReleaseNumber(s.release);
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -26,12 +54,16 @@ int main(int argc, char** argv) {
   int port = kDefaultPort;
   const char* certificate = nullptr;
   const char* key = nullptr;
+  std::string update = "newer";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
       char* end = nullptr;
       long value = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || value < 0 || value > 65535) return Usage();
       port = static_cast<int>(value);
+    } else if (std::strcmp(argv[i], "--update") == 0 && i + 1 < argc) {
+      update = argv[++i];
+      if (!UpdateSwitch(update, nullptr)) return Usage();
     } else if (std::strcmp(argv[i], "--tls") == 0 && i + 2 < argc) {
       certificate = argv[++i];
       key = argv[++i];
@@ -48,6 +80,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   hobnest::Sim sim;
+  UpdateSwitch(update, &sim);
   sim.SetLogSink([](const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);

@@ -62,6 +62,7 @@ const std::vector<Sim::Impl::Route>& Sim::Impl::Routes() {
        "<input type=\"button\" value=\"もう一つ開く\" onclick=\"window.open('/generic.jsp');\">",
        "onload=\"window.open('/generic.jsp');\""},
       {"GET", "/selfclose.jsp", false, &Impl::SelfClose},
+      {"GET", "/album/album_read.jsp", false, &Impl::SupportBoard},
       {"GET", "/links.jsp", false, nullptr, "ページ一覧",
        "<h2>ページ一覧</h2>\n<ul>\n"
        "<li><a href=\"/buddy/buddy_list.jsp\" target=\"_blank\">フレンド一覧</a></li>\n"
@@ -116,7 +117,7 @@ void Sim::Impl::Serve(const httplib::Request& req, httplib::Response& res) {
   if (auto it = sessions.find(CookieValue(cookie, kSessionCookie)); it != sessions.end()) {
     c.viewer = FindMember(it->second);
   }
-  requests.push_back({req.method, c.path, raw_query, cookie});
+  requests.push_back({req.method, c.path, raw_query, cookie, req.get_header_value("User-Agent")});
 
   Reply reply = Dispatch(c);
   if (is_form) posts.push_back({c.path, c.form, req.body, cookie});

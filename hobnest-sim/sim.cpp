@@ -34,6 +34,10 @@ int Sim::Serve(std::unique_ptr<httplib::Server> server, int port) {
   auto serve = [this](const httplib::Request& req, httplib::Response& res) {
     impl_->Serve(req, res);
   };
+  // The update host's files first: they are no pages.
+  server->Get("/Software/.*", [this](const httplib::Request& req, httplib::Response& res) {
+    impl_->ServeUpdate(req, res);
+  });
   server->Get(".*", serve);
   server->Post(".*", serve);
   // Only SO_REUSEADDR: the library's default SO_REUSEPORT would let a second sim share a port.
@@ -71,10 +75,12 @@ int Sim::Serve(std::unique_ptr<httplib::Server> server, int port) {
 
 void Sim::Stop() {
   if (!impl_->server) return;
+  impl_->stopping = true;
   impl_->server->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_->server.reset();
   impl_->port = -1;
+  impl_->stopping = false;
 }
 
 int Sim::port() const { return impl_->port; }

@@ -24,6 +24,7 @@ struct Request {
   std::string path;    // percent-decoded, as UTF-8 (Shift_JIS escapes are converted)
   std::string query;   // the raw query string, without "?", still percent-encoded
   std::string cookie;  // the Cookie header
+  std::string agent;   // the User-Agent header
 };
 
 // One form post (application/x-www-form-urlencoded), decoded.
@@ -101,6 +102,23 @@ class Sim {
   void SetAvatarCodesWithheld(bool on);
   // The posts stored on owner's guestbook, oldest first.
   std::vector<GuestbookPost> Guestbook(const std::string& owner_id_utf8) const;
+
+  // The update host: "/Software/Mirabo.txt" holds the newest release number, as plain ASCII
+  // without a line end, and "/Software/Mirabo.lzh" the newest archive.
+  enum class UpdateAnswer {
+    Files,       // both files as they are
+    ErrorPage,   // both: an HTML error page (status 500)
+    NotFound,    // both: a short 404 page
+    Stall,       // no answer for the stall time (or until Stop), then the file
+    CutArchive,  // the archive breaks off half-way (the number is served as usual)
+  };
+  void SetUpdateAnswer(UpdateAnswer how);
+  // The release number file's text ("35", a release newer than Mirabo's, at first).
+  void SetReleaseNumber(const std::string& text);
+  // How long a stalling update host keeps a request waiting (ms; 30 s at first).
+  void SetStallMs(int ms);
+  // The archive the update host serves: the same bytes for every sim.
+  static const std::string& Archive();
 
   // Receives one line per answered request ("GET /path?query -> 200"), from the server's
   // threads. Set it before Start.

@@ -1,8 +1,8 @@
 // The stand-in site's inside (internal): what it keeps, what a page sees of its request, and
 // its pages. The pages live in files by area: the page frame and banner (page_frame.cpp),
 // homepages in frames and the member lists (homepages.cpp), chat rooms (chat.cpp), guestbooks
-// (guestbook.cpp), login and logout (login.cpp); the routes that pick a page, with the fixed
-// pages, in routes.cpp.
+// (guestbook.cpp), login and logout (login.cpp), the update host and the support board
+// (update_host.cpp); the routes that pick a page, with the fixed pages, in routes.cpp.
 #pragma once
 
 #include <atomic>
@@ -91,6 +91,10 @@ struct Sim::Impl {
   std::map<std::string, std::vector<GuestbookPost>> guestbooks;
   std::map<std::string, Sim::Refusal> refusing_guestbooks;
   bool avatar_codes_withheld = false;
+  Sim::UpdateAnswer update_answer = Sim::UpdateAnswer::Files;
+  std::string release_number = "35";
+  int stall_ms = 30000;
+  std::atomic<bool> stopping{false};  // Stop has begun: a stalling answer stops waiting
   std::vector<Request> requests;
   std::vector<FormPost> posts;
   std::mt19937_64 rng{std::random_device{}()};
@@ -161,6 +165,13 @@ struct Sim::Impl {
   Reply LoginForm(Ctx& c);
   Reply Login(Ctx& c);
   Reply Logout(Ctx& c);
+
+  // ---- the update host (update_host.cpp): the release number and the archive, not pages
+
+  void ServeUpdate(const httplib::Request& req, httplib::Response& res);
+  // The support board: a member's album page the help menu opens (update_host.cpp, beside the
+  // maker's other service).
+  Reply SupportBoard(Ctx& c);
 
   // ---- pages that open or close windows (routes.cpp, with the fixed pages)
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/browser_engine.h"
+#include "platform/http.h"
 #include "platform/services.h"
 #include "ui/application.h"
 #include "ui/scheduler.h"
@@ -21,6 +22,7 @@ struct Platform {
   Power* power = nullptr;                     // for programs that switch the computer off
   IdleMonitor* idle = nullptr;                // the desktop's idle time; null: none known
   HelpViewer* help = nullptr;                 // the guide book's viewer; null: no help shown
+  Http* http = nullptr;                       // fetches over HTTP; null: no network at all
 };
 
 }  // namespace platform

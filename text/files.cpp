@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
 #include "text/sjis.h"
 
@@ -91,22 +92,43 @@ std::optional<std::string> ReadAll(const FileName& path) {
 }
 
 bool WriteAtomic(const FileName& path, std::string_view bytes, unsigned mode) {
-  if (path.empty()) return false;
-  std::string temp;
-  int fd = -1;
-  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = TempNameFor(path, attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                static_cast<mode_t>(mode & 07777));
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
+  AtomicFile file(path, mode);
+  file.Write(bytes);
+  return file.Commit();
+}
 
-  bool ok = WriteFully(fd, bytes);
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+AtomicFile::AtomicFile(FileName path, unsigned mode) : path_(std::move(path)) {
+  if (path_.empty()) return;
+  for (unsigned attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    temp_ = TempNameFor(path_, attempt);
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                 static_cast<mode_t>(mode & 07777));
+    if (fd_ < 0 && errno != EEXIST) return;
+  }
+}
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+bool AtomicFile::Write(std::string_view bytes) {
+  if (ok() && !WriteFully(fd_, bytes)) ok_ = false;
+  return ok();
+}
+
+bool AtomicFile::Commit() {
+  if (fd_ < 0) return false;
+  bool done = ok_;
+  if (::close(fd_) != 0) done = false;
+  fd_ = -1;
+  if (done && ::rename(temp_.c_str(), path_.c_str()) != 0) done = false;
+  if (!done) ::unlink(temp_.c_str());
+  return done;
+}
+
+void AtomicFile::Abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
 }
 
 bool Exists(const FileName& path) {

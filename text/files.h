@@ -29,6 +29,32 @@ std::optional<std::string> ReadAll(const FileName& path);
 // left as it was and no temporary file stays behind.
 bool WriteAtomic(const FileName& path, std::string_view bytes, unsigned mode = 0644);
 
+// The same replacement written in pieces, for bytes that arrive over time: they go to a
+// temporary file beside the target, which takes the target's place only at Commit. Until then,
+// and whenever anything fails, the target stays as it was; a file never committed leaves no
+// temporary file behind. Two writers of one target each write their own temporary file.
+class AtomicFile {
+ public:
+  // Creates the temporary file; ok() says whether that worked.
+  explicit AtomicFile(FileName path, unsigned mode = 0644);
+  ~AtomicFile();  // abandons the bytes unless committed
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Whether the temporary file exists and every write so far went through.
+  bool ok() const { return fd_ >= 0 && ok_; }
+  bool Write(std::string_view bytes);
+  // Renames the bytes over the target; false (and the target untouched) when anything failed.
+  bool Commit();
+  // Drops the bytes written; the target stays as it was.
+  void Abandon();
+
+ private:
+  FileName path_, temp_;
+  int fd_ = -1;
+  bool ok_ = true;
+};
+
 // The names in a folder in the order the system lists them, "." and ".." included; nullopt when
 // it cannot be listed. They are file names, whatever bytes the file system holds.
 std::optional<std::vector<FileName>> ListFolder(const FileName& path);

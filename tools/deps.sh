@@ -19,6 +19,8 @@ packages=(
   libwmf-0.2-7-gtk fonts-urw-base35 emf2svg librsvg2-common
   # The install check validates the desktop entry and the AppStream metadata.
   desktop-file-utils appstream
+  # HTTP on the GLib loop: the version check and Grabbit.
+  libcurl4-openssl-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the programs' icons from their SVG sources in data/icons/: a PNG in each of the icon
 # theme's sizes (data/icons/hicolor/SIZExSIZE/apps/NAME.png) and Mirabo's window icon
-# (data/icons/mirabo.ico, 16, 32 and 48 pixels), which is built into the program. The results
+# (data/icons/mirabo.ico, 16, 32 and 48 pixels), which is built into the program, and Grabbit's
+# (assets/AddIn/007Grabbit/grabbit.ico, the same sizes). The results
 # are committed; run this after changing an SVG and look at them before committing.
 # Needs rsvg-convert (librsvg2-bin) and ImageMagick's convert.
 set -euo pipefail
@@ -22,4 +23,7 @@ done
 
 # The window's icon list takes the 32 and 16 pixel pictures; 48 serves larger task bars.
 convert "$icons"/hicolor/{16x16,32x32,48x48}/apps/mirabo.png "$icons/mirabo.ico"
+# Grabbit's, for its window and its add-in button, lives with the add-in it ships as.
+convert "$icons"/hicolor/{16x16,32x32,48x48}/apps/mirabo-grabbit.png \
+  "$icons/../../assets/AddIn/007Grabbit/grabbit.ico"
 echo "icons: drawn in $icons"

@@ -45,6 +45,7 @@ quillet="$prefix/lib/mirabo/AddIn/006Quillet/Quillet"
 check "the launcher is installed" test -x "$launcher"
 check "Mirabo is installed" cmp -s "$build/browser/Mirabo" "$prefix/lib/mirabo/Mirabo"
 check "Quillet is installed" cmp -s "$build/template-editor/Quillet" "$quillet"
+check "Grabbit is installed" cmp -s "$build/download-agent/Grabbit" "$prefix/lib/mirabo/AddIn/007Grabbit/Grabbit"
 # quietly COMMAND...: runs the command, and shows what it said only when it fails.
 quietly() {
   local said
@@ -114,7 +115,8 @@ XDG_DATA_HOME="$data_home" "$launcher" >"$work/mirabo.log" 2>&1 &
 mirabo=$!
 pids+=("$mirabo")
 main=""
-find_main() { main=$(xdotool search --onlyvisible --name '^Mirabo$' 2>/dev/null | head -1); [ -n "$main" ]; }
+# The caption names the release once the start-up's version check has run.
+find_main() { main=$(xdotool search --onlyvisible --name '^Mirabo( Version .*)?$' 2>/dev/null | head -1); [ -n "$main" ]; }
 until_ok 30 find_main || fail "Mirabo's main window did not appear"
 homepage_fetched() {
   grep -q 'GET /@taro' "$work/hobnest-sim.log" &&
@@ -184,7 +186,7 @@ check "a new program folder names the real site's hosts" cmp -s "$real_hosts" "$
 check "a new program folder gets the add-ins" has_shipped_files "$fresh/mirabo"
 # (The guide book's pages are compared one by one above.)
 check "a new program folder holds nothing else" test "$(cd "$fresh/mirabo" && find . -mindepth 1 ! -path './Mirabo公式ガイドブック*' | LC_ALL=C sort | tr '\n' ' ')" = \
-  "./AddIn ./AddIn/006Quillet ./AddIn/006Quillet/Quillet ./AddIn/006Quillet/addin.txt ./AddIn/006Quillet/quillet.ico ./AddIn/default.ico ./Hosts.txt "
+  "./AddIn ./AddIn/006Quillet ./AddIn/006Quillet/Quillet ./AddIn/006Quillet/addin.txt ./AddIn/006Quillet/quillet.ico ./AddIn/007Grabbit ./AddIn/007Grabbit/Grabbit ./AddIn/007Grabbit/addin.txt ./AddIn/007Grabbit/grabbit.ico ./AddIn/default.ico ./Hosts.txt "
 
 # --- an existing Windows program folder, named by the option and by the variable ---
 windows_folder() {
@@ -206,7 +208,7 @@ for how in option variable; do
     check "a Windows folder by $how is prepared" env MIRABO_FOLDER="$win" "$launcher" --prepare
   fi >/dev/null
   check "a Windows folder by $how keeps its files" \
-    cmp -s "$work/before.txt" <(cd "$win" && find . -type f ! -name Hosts.txt ! -name quillet.ico ! -path './Mirabo公式ガイドブック/*' -exec md5sum {} + | sort)
+    cmp -s "$work/before.txt" <(cd "$win" && find . -type f ! -name Hosts.txt ! -name quillet.ico ! -path './Mirabo公式ガイドブック/*' ! -path './AddIn/007Grabbit/*' -exec md5sum {} + | sort)
   check "a Windows folder by $how keeps its mode" test "$(mode_of "$win")" = 755
   check "a Windows folder by $how gets the real site's hosts" cmp -s "$real_hosts" "$win/Hosts.txt"
   check "a Windows folder by $how gets Quillet beside Quillet.exe" \

@@ -3,11 +3,11 @@
 #
 #   tools/program-folder.sh FOLDER PORT BUILD [MEMBER]
 #
-# It gets the add-ins Mirabo ships (the default icon, and the template editor Quillet when the
-# build folder BUILD holds it), the guide book (its folder of pages, replacing an older copy),
-# a Hosts.txt whose every host role is 127.0.0.1:PORT (CR LF, as the Windows program writes its
-# files) and, with MEMBER, the your.id of a member who has started before (an existing one is
-# kept).
+# It gets the add-ins Mirabo ships (the default icon, and the template editor Quillet and the
+# download agent Grabbit when the build folder BUILD holds them), the guide book (its folder of
+# pages, replacing an older copy), a Hosts.txt whose every host role is 127.0.0.1:PORT (CR LF, as
+# the Windows program writes its files) and, with MEMBER, the your.id of a member who has started
+# before (an existing one is kept).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -ge 3 ] || { echo "usage: $0 FOLDER PORT BUILD [MEMBER]" >&2; exit 2; }
@@ -19,6 +19,9 @@ rm -rf "$folder/Mirabo公式ガイドブック"
 cp -r "$root/assets/Mirabo公式ガイドブック" "$folder/"
 if [ -x "$build/template-editor/Quillet" ]; then
   cp "$build/template-editor/Quillet" "$folder/AddIn/006Quillet/Quillet"
+fi
+if [ -x "$build/download-agent/Grabbit" ]; then
+  cp "$build/download-agent/Grabbit" "$folder/AddIn/007Grabbit/Grabbit"
 fi
 for role in SITE HOMEPAGE APP BOARD UPDATE; do
   printf '%s = 127.0.0.1:%s\r\n' "$role" "$port"

@@ -40,7 +40,7 @@ pids+=($!)
 
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 main=""
-find_main() { main=$(window_named '^Mirabo$'); [ -n "$main" ]; }
+find_main() { main=$(window_named '^Mirabo( Version .*)?$'); [ -n "$main" ]; }
 until_ok 20 find_main || fail "the main window did not appear"
 # The homepage and its frames, the chat room's last, have been fetched.
 homepage_fetched() {

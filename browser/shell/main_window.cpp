@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "browser/AboutForm.h"
 #include "browser/LoginForm.h"
 #include "browser/MainForm.h"
 #include "browser/OnlStatForm.h"
@@ -49,6 +50,7 @@ TMain::TMain(Program& p)
   IdleTimer.OnTimer = [this] { IdleTimerTimer(); };
   StatTimer.OnTimer = [this] { StatTimerTimer(); };
   SleepTimer.OnTimer = [this] { SleepTimerTimer(); };
+  versionCheckTimer.OnTimer = [this] { versionCheckTimerTimer(); };
   OnClose = [this] { FormClose(); };
   FormCreate();
 }
@@ -305,6 +307,7 @@ void TMain::BuildActions() {
       {"DoSaveConfig", &TMain::DoSaveConfigExecute},
       {"DoLoadConfig", &TMain::DoLoadConfigExecute},
       {"DoShutDown", &TMain::DoShutDownExecute},
+      {"DoVersionCheck", &TMain::DoVersionCheckExecute},
   };
   for (const auto& [name, handler] : list) {
     ui::ShortCut shortcut;  // the keyboard table's, when it has one for the action
@@ -328,6 +331,13 @@ void TMain::BuildSubsystems() {
       std::make_unique<TemplateKeys>(TemplateKeys::Controls{*this, TeikeiButtons, *TeikeiPanel, *SB,
                                                             *actions().Find("DoLoadTeikei")},
                                      prog_.app, *tab_set_, p.clock, p.dialogs, p.shell);
+  // The about box is made after this window: its Version label is looked up when a check runs.
+  auto about_version = [this](const std::string& version) {
+    ui::Label* label = prog_.AboutBox ? prog_.AboutBox->FindAs<ui::Label>("Version") : nullptr;
+    if (label) label->SetCaption(version);
+  };
+  version_check_ = std::make_unique<VersionCheck>(VersionCheck::Targets{*this, *SB, about_version},
+                                                  p.http, p.dialogs, prog_.hosts.update);
   visit_list_ = std::make_unique<VisitList>(
       VisitList::Menus{{NMyHome, NDiary, NBBS}, {NMyHome2, NDiary2, NBBS2}}, *SB, *tab_set_,
       prog_.hosts, p.dialogs);
@@ -365,7 +375,7 @@ void TMain::InitTimerTimer() {
   ScreenTab->SetActivePage(TabSheetMyHome);
   UpdatePageClose();
   actions().Find("DoLoadConfig")->Execute();
-  // The version check joins here with its feature.
+  actions().Find("DoVersionCheck")->Execute();
   prog_.Visit->LoadVisitList();
   prog_.OnlStat->LoadSettings();
   // Everything the page watcher looks at is there now.

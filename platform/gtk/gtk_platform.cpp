@@ -31,6 +31,7 @@ RealPlatform::RealPlatform(int* argc, char*** argv, GivenServices services,
     : started_(argc, argv),
       services_(services),
       help_(std::make_unique<HelpWindow>(services_.shell)),
+      http_([this](std::exception_ptr e) { scheduler_.Escaped(e); }),
       browsers_(std::make_unique<WebKitBrowserFactory>(data_folder)),
       renderer_(std::make_unique<GtkRenderer>()),
       platform_{scheduler_,      clock_,   dialogs_,       *browsers_,
@@ -38,6 +39,7 @@ RealPlatform::RealPlatform(int* argc, char*** argv, GivenServices services,
   platform_.power = &services_.power;
   platform_.idle = &idle_;
   platform_.help = help_.get();
+  platform_.http = &http_;
 }
 
 RealPlatform::~RealPlatform() = default;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gtk/curl_http.h"
 #include "platform/gtk/gtk_renderer.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/help_window.h"
@@ -75,6 +76,7 @@ class RealPlatform {
   DesktopIdleMonitor idle_;  // the session bus's, asked only when the sleep watch needs it
   GivenServices services_;
   std::unique_ptr<HelpWindow> help_;  // hands its links out to the given shell
+  CurlHttp http_;
   std::unique_ptr<WebKitBrowserFactory> browsers_;
   std::unique_ptr<GtkRenderer> renderer_;
   platform::Platform platform_;

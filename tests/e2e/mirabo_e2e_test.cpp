@@ -72,11 +72,11 @@ TEST_F(MiraboE2eTest, WithASavedIdTheHomeTabOpensAtTheHomepageWithoutAsking) {
   EXPECT_EQ(TabLabel(*Main().TabSheetMyHome), "マイホーム");
   EXPECT_EQ(Location(TMain::kSiteSlot), "about:blank");
   EXPECT_EQ(UsedSlots(), 2);
-  // The window is on the screen with its caption.
+  // The window is on the screen with its caption, which the start-up's version check gave.
   GtkWidget* window = W(Main());
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(gtk_widget_get_mapped(window));
-  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "Mirabo");
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "Mirabo Version 3.55");
   EXPECT_TRUE(shell.opened.empty());
 }
 

@@ -714,11 +714,13 @@ TEST_F(TemplatesE2eTest, AddInStripShowsTheShippedQuilletAndAPointerClickStartsI
   SaveId("taro");
   StartWith(shell);
 
-  // One button per shipped add-in: Quillet's, with its picture, hint and hand cursor.
-  ASSERT_EQ(Main().addin_strip().Buttons().size(), 1u);
-  ASSERT_EQ(Main().addin_strip().Entries().size(), 1u);
-  auto* image = Main().addin_strip().Buttons()[0]->FindAs<ui::Image>("AddInImage0");
+  // One button per shipped add-in, Quillet's and Grabbit's; Quillet's with its picture, hint and
+  // hand cursor.
+  ASSERT_EQ(Main().addin_strip().Buttons().size(), 2u);
+  ASSERT_EQ(Main().addin_strip().Entries().size(), 2u);
+  ui::Image* image = AddInImage("定型文エディタ for Mirabo");
   ASSERT_NE(image, nullptr);
+  ASSERT_NE(AddInImage("最新版のダウンロード for Mirabo"), nullptr);
   EXPECT_EQ(image->picture(), "AddIn/006Quillet/quillet.ico");
   EXPECT_EQ(U(image->hint()), "定型文エディタ for Mirabo");
   GtkWidget* box = W(*image);
@@ -835,14 +837,20 @@ TEST_F(TemplatesE2eTest, AddInsInJapaneseFoldersShowTheirIconsAndStartTheirProgr
   EXPECT_TRUE(answerer->seen.empty());
 }
 
-// Every text the status bar's first panel shows, in turn (UTF-8), from the moment it is made.
+// Every text the status bar's first panel shows, in turn (UTF-8), from the moment it is made;
+// but the start-up's version check, which tells there that the sim's update host has a newer
+// release.
 class PanelTexts {
  public:
   explicit PanelTexts(GtkWidget* label) : label_(label) {
     handler_ = g_signal_connect(label, "notify::label",
                                 G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
                                   auto* p = static_cast<PanelTexts*>(self);
-                                  p->texts.push_back(gtk_label_get_text(GTK_LABEL(p->label_)));
+                                  std::string text = gtk_label_get_text(GTK_LABEL(p->label_));
+                                  if (text !=
+                                      "最新のミラボが公開されています。アドインパネルの< Grabbit "
+                                      ">からダウンロードできます。")
+                                    p->texts.push_back(text);
                                 }),
                                 this);
   }

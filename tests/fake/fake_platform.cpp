@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace fake {
 
@@ -407,6 +409,56 @@ bool BrowserFactory::alive(const Engine* e) const {
 
 bool BrowserFactory::Lives(const Engine* e, int serial) const {
   return alive(e) && e->serial == serial;  // not another engine made at the same address
+}
+
+namespace {
+
+// One scripted transfer: a one-shot timer releases the reply (or the end of the time limit).
+class HttpTransfer : public platform::HttpTransfer {
+ public:
+  HttpTransfer(Scheduler& scheduler, int& open) : scheduler_(scheduler), open_(open) { ++open_; }
+  ~HttpTransfer() override {
+    *alive_ = false;
+    if (timer_) scheduler_.RemoveTimer(timer_);
+    --open_;
+  }
+  void Release(int after_ms, std::function<void(const std::shared_ptr<bool>&)> what) {
+    timer_ = scheduler_.AddTimer(after_ms, [this, what] {
+      scheduler_.RemoveTimer(std::exchange(timer_, 0));
+      what(alive_);  // may end this transfer
+    });
+  }
+
+ private:
+  Scheduler& scheduler_;
+  int& open_;
+  int timer_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace
+
+std::unique_ptr<platform::HttpTransfer> Http::Get(const platform::HttpRequest& request,
+                                                  platform::HttpReceiver& receiver) {
+  requests.push_back(request);
+  auto transfer = std::make_unique<HttpTransfer>(scheduler_, open);
+  auto found = replies.find(request.url);
+  Reply reply = found == replies.end() ? Reply{.answers = false, .delay_ms = 0} : found->second;
+  const int limit =
+      request.total_timeout_ms > 0 ? request.total_timeout_ms : std::numeric_limits<int>::max();
+  if (!reply.answers || reply.delay_ms >= limit) {
+    transfer->Release(std::min(reply.answers ? limit : reply.delay_ms, limit),
+                      [&receiver](const std::shared_ptr<bool>&) { receiver.Ended(false); });
+    return transfer;
+  }
+  transfer->Release(reply.delay_ms, [&receiver, reply](const std::shared_ptr<bool>& alive) {
+    receiver.Answered(reply.status);
+    std::size_t end = std::min(reply.body.size(), reply.cut_after.value_or(reply.body.size()));
+    for (std::size_t at = 0; at < end && *alive; at += reply.piece)
+      receiver.Received(std::string_view(reply.body).substr(at, std::min(reply.piece, end - at)));
+    if (*alive) receiver.Ended(!reply.cut_after || *reply.cut_after >= reply.body.size());
+  });
+  return transfer;
 }
 
 }  // namespace fake

@@ -343,6 +343,31 @@ class HelpViewer : public platform::HelpViewer {
   int quits = 0;
 };
 
+// HTTP as a test scripts it: each address has its reply, released by the virtual clock. The
+// request's total time limit holds here too: a reply that has not come by then ends the
+// transfer without an answer.
+class Http : public platform::Http {
+ public:
+  struct Reply {
+    bool answers = true;  // false: no answer at all (no server, an unknown host)
+    int status = 200;
+    std::string body{};
+    int delay_ms = 10;         // the answer and its body arrive this long after the request
+    std::size_t piece = 1024;  // the body comes in pieces of this size
+    std::optional<std::size_t> cut_after{};  // the connection breaks after this many bytes
+  };
+  explicit Http(Scheduler& scheduler) : scheduler_(scheduler) {}
+  std::unique_ptr<platform::HttpTransfer> Get(const platform::HttpRequest& request,
+                                              platform::HttpReceiver& receiver) override;
+  // Replies by address; an address without one gets no answer.
+  std::map<std::string, Reply> replies;
+  std::vector<platform::HttpRequest> requests;  // every request, in order
+  int open = 0;                                 // transfers not yet ended by their owner
+
+ private:
+  Scheduler& scheduler_;
+};
+
 // Everything together, as a test builds it.
 struct Platform {
   Scheduler scheduler;
@@ -355,12 +380,14 @@ struct Platform {
   Power power;
   IdleMonitor idle;
   HelpViewer help;
+  Http http{scheduler};
   platform::Platform get() {
     platform::Platform p{scheduler, clock, dialogs, browsers, shell, pointer};
     p.single_instance = &single_instance;
     p.power = &power;
     p.idle = &idle;
     p.help = &help;
+    p.http = &http;
     return p;
   }
 };

@@ -149,7 +149,8 @@ TEST_F(AddInTest, APictureTheRendererCannotDrawGivesWayToTheDefaultAndIsNamedOnc
     return static_cast<ui::Image*>(nullptr);
   };
   ASSERT_EQ(image("a")->picture(), "AddIn/a/a.ico");
-  EXPECT_EQ(main().SB->PanelText(0), "");
+  // Nothing named yet (the panel holds the start-up's version check).
+  EXPECT_EQ(main().SB->PanelText(0).find(Sj("アドインのアイコン")), std::string::npos);
 
   struct Step {
     const char* button;   // whose picture the renderer could not draw

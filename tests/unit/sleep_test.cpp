@@ -269,6 +269,9 @@ TEST_F(SleepTest, WhereThePointerIsHiddenTheDesktopsIdleTimeDecides) {
       {"Wayland, member at work elsewhere", false, 59999, -1, false},
       {"Wayland, desktop says nothing", false, std::nullopt, -1, true},
   };
+  // The version check writes the same panel every 100 minutes: this test reads it for the sleep
+  // watch's word alone.
+  main().versionCheckTimer.SetEnabled(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (main().status_writer().Active()) nst(4).Click();

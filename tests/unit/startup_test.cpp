@@ -112,7 +112,8 @@ TEST_F(StartupTest, FormsAreCreatedInOrderWithTheirCaptions) {
   Start();
   EXPECT_EQ(program->app.title, "Mirabo");
   EXPECT_EQ(program->app.help_file, Sj("Mirabo公式ガイドブック.hlp"));
-  EXPECT_EQ(main().caption(), "Mirabo");
+  // The start-up tick's version check names the release in the caption.
+  EXPECT_EQ(main().caption(), "Mirabo Version 3.55");
   EXPECT_EQ(program->AboutBox->caption(), Sj("バージョン情報"));
   EXPECT_EQ(login().caption(), Sj("ログインマネージャ"));
   EXPECT_EQ(program->Visit->caption(), Sj("訪問リスト編集"));
@@ -415,6 +416,10 @@ TEST(StartupInDamagedFolders, EveryBoxIsAnsweredAndTheProgramRunsAndCloses) {
     fake::Platform fp;
     fp.dialogs.inputs.push_back("taro");
     fp.dialogs.during = [&] { fp.scheduler.Advance(1000); };
+    // The update host answers after the checks below: until then the status bar shows what the
+    // start wrote there.
+    fp.http.replies[text::Hosts::Url(text::LoadHosts().update, "/Software/Mirabo.txt")] = {
+        .body = "34", .delay_ms = 10000};
     auto program = std::make_unique<Program>(fp.get(), text::LoadHosts());
     TMain& m = *program->Main;
     fp.scheduler.Advance(20);
