@@ -35,13 +35,11 @@ class VisitE2eTest : public MiraboE2eTest {
     if (popup) real->renderer().Popup(*Main().PopupMenu1);
     std::vector<std::string> out;
     for (const auto& item : menu.items()) {
-      GtkWidget* w = GtkRenderer::MenuItemWidgetOf(*item);
-      out.push_back(w ? gtk_menu_item_get_label(GTK_MENU_ITEM(w)) : "(no widget)");
       // The label as drawn, mnemonic marks taken out.
-      if (w) {
-        GtkWidget* label = gtk_bin_get_child(GTK_BIN(w));
-        if (label && GTK_IS_LABEL(label)) out.back() = gtk_label_get_text(GTK_LABEL(label));
-      }
+      GtkWidget* w = GtkRenderer::MenuItemWidgetOf(*item);
+      GtkWidget* label = w ? gtk_bin_get_child(GTK_BIN(w)) : nullptr;
+      out.push_back(label && GTK_IS_LABEL(label) ? gtk_label_get_text(GTK_LABEL(label))
+                                                 : "(no label)");
     }
     if (popup) gtk_menu_popdown(GTK_MENU(real->renderer().PopupWidgetOf(*Main().PopupMenu1)));
     return out;
