@@ -35,6 +35,10 @@ inline constexpr int kQuickPostsWithoutCode = 3;
 // The login: the wait (ms) between blanking the site tab and writing the login page into it.
 inline constexpr int kLoginBlankWait = 100;
 
+// The visit list: a friend's page opens only while one of the first slots of the tab set is
+// empty, the two fixed tabs among them.
+inline constexpr int kVisitSlots = 16;
+
 // The add-in strip: buttons at most.
 inline constexpr int kMaxAddIns = 32;
 

@@ -2,10 +2,11 @@
 // designed names. The window composes the subsystems, each a class that owns its state, gets the
 // controls, timers and services it drives at construction, and is reached through its accessor:
 // the tab set (shell/tab_set.h), the status writer and the sleep watch (presence/), the add-in
-// strip (addins/) and the template keys (templates/). A handler that belongs to a subsystem
-// forwards to it. The handlers that are the window's own live beside their subjects: shell/
-// (start-up, tab commands, browser events, page watcher, settings), member/ (login, generated
-// pages) and presence/ (online status, shut-down).
+// strip (addins/), the template keys (templates/), the version check (update/) and the visit list
+// (member/). A handler that belongs to a subsystem forwards to it. The handlers that are the
+// window's own live beside their subjects: shell/ (start-up, tab commands, browser events, page
+// watcher, settings), member/ (login, generated pages, the visit list's editor) and presence/
+// (online status, shut-down).
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "browser/addins/addin_strip.h"
+#include "browser/member/visit_list.h"
 #include "browser/presence/sleep_watch.h"
 #include "browser/presence/status_writer.h"
 #include "browser/shell/tab_set.h"
@@ -52,6 +54,7 @@ class TMain : public ui::Form, private BrowserEvents {
   AddInStrip& addin_strip() { return *addin_strip_; }
   TemplateKeys& template_keys() { return *template_keys_; }
   VersionCheck& version_check() { return *version_check_; }
+  VisitList& visit_list() { return *visit_list_; }
 
   // --- controls (the form's own names) ---
   ui::Panel* MainArea;
@@ -214,6 +217,24 @@ class TMain : public ui::Form, private BrowserEvents {
   void N6Click();  // the guide book at its start
   void N3Click();  // the support board in a new tab
 
+  // --- the visit list (member/visit_list.h; the editor is TVisit) ---
+  // "訪問リスト": N10 in the main menu, N11 in the popup menu. Its menus "マイホーム", "日記" and
+  // "掲示板" get an item per friend listed there; "リスト編集" (N12, N16) shows the editor.
+  ui::MenuItem* N10;
+  ui::MenuItem* N11;
+  ui::MenuItem* NMyHome;
+  ui::MenuItem* NDiary;
+  ui::MenuItem* NBBS;
+  ui::MenuItem* NMyHome2;
+  ui::MenuItem* NDiary2;
+  ui::MenuItem* NBBS2;
+  ui::MenuItem* N12;
+  ui::MenuItem* N16;
+  void N12Click();
+  void OpenVisitMyHome(int tag) { visit_list_->Open(VisitMenu::MyHome, tag); }
+  void OpenVisitDiary(int tag) { visit_list_->Open(VisitMenu::Diary, tag); }
+  void OpenVisitBoard(int tag) { visit_list_->Open(VisitMenu::Board, tag); }
+
   // --- sleep detection and shut-down (presence/) ---
   void SleepTimerTimer() { sleep_watch_->Tick(); }
   void Windows1Click();
@@ -244,6 +265,7 @@ class TMain : public ui::Form, private BrowserEvents {
   std::unique_ptr<AddInStrip> addin_strip_;
   std::unique_ptr<TemplateKeys> template_keys_;
   std::unique_ptr<VersionCheck> version_check_;
+  std::unique_ptr<VisitList> visit_list_;
   // The tab of a refused duplicate login: it stays in front until the member picks a tab or acts
   // in it (null when there is none).
   ui::ControlRef<ui::TabSheet> refused_login_sheet_;

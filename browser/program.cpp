@@ -39,18 +39,4 @@ Program::~Program() {
 
 void Program::Run() { app.Run(); }
 
-// The form whose feature comes later is a plain window with its caption.
-static void PlainDialog(ui::Form& f, const std::string& caption, int w, int h) {
-  f.SetCaption(caption);
-  f.SetBorderStyle(ui::BorderStyle::Dialog);
-  f.SetStayOnTop(true);
-  f.SetPosition(ui::FormPosition::DesktopCenter);
-  f.SetClientSize(w, h);
-  f.SetFont({"ＭＳ Ｐゴシック"_sj, -12, false, {0, 0, 0}});
-}
-
-TVisit::TVisit(Program& p) : ui::Form(p.app, "Visit") {
-  PlainDialog(*this, "訪問リスト編集"_sj, 388, 291);
-}
-
 }  // namespace mirabo

@@ -8,6 +8,7 @@
 #include "browser/LoginForm.h"
 #include "browser/MainForm.h"
 #include "browser/OnlStatForm.h"
+#include "browser/VisitForm.h"
 #include "browser/member/saved_id.h"
 #include "browser/program.h"
 #include "config.h"
@@ -247,6 +248,24 @@ void TMain::BuildMenus() {
 
   Skin1 = MainMenu1->Add("Skin1", "スキン"_sj);
 
+  // The visit list: its three menus get a friend an item from the list, and start disabled.
+  N10 = MainMenu1->Add("N10", "訪問リスト"_sj);
+  NMyHome = N10->Add("NMyHome", "マイホーム"_sj);
+  NDiary = N10->Add("NDiary", "日記"_sj);
+  NBBS = N10->Add("NBBS", "掲示板"_sj);
+  N12 = N10->Add("N12", "リスト編集"_sj);
+  N12->SetOnClick([this](ui::MenuItem&) { N12Click(); });
+  N11 = PopupMenu1->Add("N11", "訪問リスト"_sj);
+  NMyHome2 = N11->Add("NMyHome2", "マイホーム"_sj);
+  NDiary2 = N11->Add("NDiary2", "日記"_sj);
+  NBBS2 = N11->Add("NBBS2", "掲示板"_sj);
+  N16 = N11->Add("N16", "リスト編集"_sj);
+  NMyHome->Twin(*NMyHome2);
+  NDiary->Twin(*NDiary2);
+  NBBS->Twin(*NBBS2);
+  N12->Twin(*N16);
+  for (ui::MenuItem* menu : {NMyHome, NDiary, NBBS}) menu->SetEnabled(false);
+
   // The online status menus; the status items get their captions from the settings.
   N13 = MainMenu1->Add("N13", "オンラインテータス"_sj);
   N13->SetEnabled(false);
@@ -320,6 +339,9 @@ void TMain::BuildSubsystems() {
   };
   version_check_ = std::make_unique<VersionCheck>(VersionCheck::Targets{*this, *SB, about_version},
                                                   p.http, p.dialogs, prog_.hosts.update);
+  visit_list_ = std::make_unique<VisitList>(
+      VisitList::Menus{{NMyHome, NDiary, NBBS}, {NMyHome2, NDiary2, NBBS2}}, *SB, *tab_set_,
+      prog_.hosts, p.dialogs);
 }
 
 void TMain::FormCreate() {
@@ -355,7 +377,7 @@ void TMain::InitTimerTimer() {
   UpdatePageClose();
   actions().Find("DoLoadConfig")->Execute();
   actions().Find("DoVersionCheck")->Execute();
-  // The visit list joins here with its feature.
+  prog_.Visit->LoadVisitList();
   prog_.OnlStat->LoadSettings();
   // Everything the page watcher looks at is there now.
   IdleTimer.SetEnabled(true);

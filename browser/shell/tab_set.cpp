@@ -87,6 +87,16 @@ int TabSet::OpenTab(const std::string& first_address, bool activate, const std::
                     const std::string& browser_failure, const std::string& failure_caption) {
   int slot = FindBlankWB();
   if (slot < 0) return -1;
+  slot = OpenTabAt(slot, first_address, browser_failure, failure_caption);
+  if (slot < 0 || !activate) return slot;
+  if (ui::TabSheet* sheet = SheetOf(slots_[slot])) screen_tab_.SetActivePage(sheet);
+  return slot;
+}
+
+int TabSet::OpenTabAt(int slot, const std::string& first_address,
+                      const std::string& browser_failure, const std::string& failure_caption) {
+  // The table keeps no gaps: only the first empty slot takes a tab.
+  if (slot < 0 || slot >= kPageLimit || slot != Count()) return -1;
   ui::TabSheet* sheet = NewSheet();
   platform::WebBrowser* b =
       platform::WebBrowser::Create(sheet, NextBrowserName(), browsers_, shell_);
@@ -103,7 +113,6 @@ int TabSet::OpenTab(const std::string& first_address, bool activate, const std::
   events_.Bind(*b, BrowserEvents::Set::NavigationRules);
   b->Navigate(first_address);
   events_.Bind(*b, BrowserEvents::Set::OpenTab);
-  if (activate) screen_tab_.SetActivePage(sheet);
   return slot;
 }
 

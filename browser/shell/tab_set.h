@@ -119,6 +119,12 @@ class TabSet {
   // own message when the browser cannot be created (empty: none), with its caption.
   int OpenTab(const std::string& first_address, bool activate, const std::string& caller,
               const std::string& browser_failure = {}, const std::string& failure_caption = {});
+  // OpenTab's steps after the slot is found: a new sheet, the page control's last page, and its
+  // browser in `slot`, which is empty and the first empty one, at `first_address`, not brought
+  // to the front by the opening; the slot, or -1 when the browser cannot be created (with the
+  // caller's message, if any; the empty sheet stays).
+  int OpenTabAt(int slot, const std::string& first_address, const std::string& browser_failure = {},
+                const std::string& failure_caption = {});
   // Takes a program tab out: the slot, then the browser and its sheet.
   void RemoveTab(int slot);
   // Closes the active tab when it is a program tab; the tab to its left becomes the active one.
