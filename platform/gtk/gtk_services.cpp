@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/gtk/dbus_bus.h"
 #include "platform/gtk/gtk_renderer.h"
 #include "text/sjis.h"
 
@@ -282,7 +283,11 @@ Point GdkPointer::CursorPos() {
   return p;
 }
 
-bool GdkPointer::SeesWholeDesktop() { return PointerSeenAcrossDesktop(); }
+bool GdkPointer::SeesWholeDesktop() {
+  // The session does not change while the program runs: the X server is asked once.
+  if (!sees_whole_desktop_) sees_whole_desktop_ = PointerSeenAcrossDesktop();
+  return *sees_whole_desktop_;
+}
 
 bool GdkPointer::IsActive(const ui::Form& form) {
   GtkWidget* w = GtkRenderer::WidgetOf(form);
@@ -347,19 +352,9 @@ int GdkPointer::ScreenHeight() { return PrimaryMonitor().height; }
 // --- power ---------------------------------------------------------------------------------
 
 bool LogindPower::PowerOff() {
+  GDBusConnection* bus = OpenBus(G_BUS_TYPE_SYSTEM, bus_address_);
+  if (!bus) return false;
   GError* err = nullptr;
-  GDBusConnection* bus =
-      bus_address_.empty()
-          ? g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &err)
-          : g_dbus_connection_new_for_address_sync(
-                bus_address_.c_str(),
-                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, &err);
-  if (!bus) {
-    if (err) g_error_free(err);
-    return false;
-  }
   // interactive = false: no password question; logind's policy for an active local session
   // allows it, as the original's shut-down privilege did for the logged-in user. The answer is
   // awaited (logind answers at once) so that a refusal can be told to the member.

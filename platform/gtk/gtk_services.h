@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -131,6 +132,7 @@ class GdkPointer : public platform::Pointer {
   std::int64_t answered_us_ = 0;
   Point last_;
   int queries_ = 0;
+  std::optional<bool> sees_whole_desktop_;  // asked of the display at the first need
 };
 
 // Switches the computer off through systemd-logind: PowerOff on the system D-Bus, not

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "platform/gtk/dbus_bus.h"
+
 namespace platform::gtk {
 
 namespace {
@@ -53,16 +55,7 @@ GDBusConnection* DesktopIdleMonitor::Bus() {
     bus_ = nullptr;
   }
   if (bus_) return bus_;
-  GError* error = nullptr;
-  bus_ =
-      bus_address_.empty()
-          ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)
-          : g_dbus_connection_new_for_address_sync(
-                bus_address_.c_str(),
-                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, &error);
-  if (error) g_error_free(error);
+  bus_ = OpenBus(G_BUS_TYPE_SESSION, bus_address_);
   return bus_;
 }
 

@@ -127,6 +127,16 @@ class PresenceE2eTest : public ::testing::Test {
     }));
   }
 
+  // A whole-day window, one minute without movement, a one-minute count-down.
+  void SleepAfterAMinuteAllDay() {
+    mirabo::TOnlStat& s = onlstat();
+    s.SleepStartHour = s.SleepEndHour = 1;
+    s.SleepStartMinute = s.SleepEndMinute = 30;
+    s.SleepMinutes = 1;
+    s.ShutdownMinutes = 1;
+    s.AutoShutdown = true;
+  }
+
   mirabo::TMain& main() { return *program_->Main; }
   mirabo::TOnlStat& onlstat() { return *program_->OnlStat; }
   mirabo::TPowerOff& poweroff() { return *program_->PowerOff; }
@@ -294,13 +304,7 @@ TEST_F(PresenceE2eTest, ASiteThatNeverGivesACodeGetsThreeQuickPostsThenOneAnInte
 
 TEST_F(PresenceE2eTest, ThePointerMovedByXTestCancelsTheCountDownAndTheSleepCount) {
   StartAndLogIn();
-  // A whole-day window, one minute without movement, a one-minute count-down.
-  mirabo::TOnlStat& s = onlstat();
-  s.SleepStartHour = s.SleepEndHour = 1;
-  s.SleepStartMinute = s.SleepEndMinute = 30;
-  s.SleepMinutes = 1;
-  s.ShutdownMinutes = 1;
-  s.AutoShutdown = true;
+  SleepAfterAMinuteAllDay();
 
   MovePointer(200, 150);
   ASSERT_TRUE(WaitFor([&] {
@@ -358,12 +362,7 @@ TEST_F(PresenceE2eTest, OnAWaylandSessionAnActiveDesktopKeepsTheMemberAwake) {
   platform::gtk::DesktopIdleMonitor monitor(bus.address());
   StartAndLogIn(&monitor);
   ASSERT_FALSE(real_->pointer().SeesWholeDesktop());
-  mirabo::TOnlStat& s = onlstat();
-  s.SleepStartHour = s.SleepEndHour = 1;
-  s.SleepStartMinute = s.SleepEndMinute = 30;
-  s.SleepMinutes = 1;
-  s.ShutdownMinutes = 1;
-  s.AutoShutdown = true;
+  SleepAfterAMinuteAllDay();
 
   // The member types in another program: the minute was not still.
   idle_for(4000);
