@@ -26,10 +26,7 @@ class WalkE2eTest : public MiraboE2eTest {
     gtk_menu_item_activate(GTK_MENU_ITEM(w));
   }
   std::vector<hobnest::FormPost> PostsTo(const std::string& path) {
-    std::vector<hobnest::FormPost> out;
-    for (hobnest::FormPost& p : sim.Posts())
-      if (p.path == path) out.push_back(p);
-    return out;
+    return mirabo::e2e::PostsTo(sim, path);
   }
   bool Completed() {
     for (const SeenBox& box : answerer->seen)
