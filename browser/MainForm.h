@@ -2,11 +2,11 @@
 // designed names. The window composes the subsystems, each a class that owns its state, gets the
 // controls, timers and services it drives at construction, and is reached through its accessor:
 // the tab set (shell/tab_set.h), the status writer and the sleep watch (presence/), the add-in
-// strip (addins/), the template keys (templates/), the version check (update/) and the visit list
-// (member/). A handler that belongs to a subsystem forwards to it. The handlers that are the
-// window's own live beside their subjects: shell/ (start-up, tab commands, browser events, page
-// watcher, settings), member/ (login, generated pages, the visit list's editor) and presence/
-// (online status, shut-down).
+// strip (addins/), the template keys (templates/), the version check (update/), the visit list
+// and the walkthrough (member/). A handler that belongs to a subsystem forwards to it. The handlers
+// that are the window's own live beside their subjects: shell/ (start-up, tab commands, browser
+// events, page watcher, settings), member/ (login, generated pages, the visit list's editor) and
+// presence/ (online status, shut-down).
 #pragma once
 
 #include <array>
@@ -15,6 +15,7 @@
 
 #include "browser/addins/addin_strip.h"
 #include "browser/member/visit_list.h"
+#include "browser/member/walkthrough.h"
 #include "browser/presence/sleep_watch.h"
 #include "browser/presence/status_writer.h"
 #include "browser/shell/tab_set.h"
@@ -55,6 +56,7 @@ class TMain : public ui::Form, private BrowserEvents {
   TemplateKeys& template_keys() { return *template_keys_; }
   VersionCheck& version_check() { return *version_check_; }
   VisitList& visit_list() { return *visit_list_; }
+  Walkthrough& walkthrough() { return *walkthrough_; }
 
   // --- controls (the form's own names) ---
   ui::Panel* MainArea;
@@ -235,6 +237,16 @@ class TMain : public ui::Form, private BrowserEvents {
   void OpenVisitDiary(int tag) { visit_list_->Open(VisitMenu::Diary, tag); }
   void OpenVisitBoard(int tag) { visit_list_->Open(VisitMenu::Board, tag); }
 
+  // --- the walkthrough (member/walkthrough.h) ---
+  // "補助機能" (Commands1), a main menu that is never shown: "ウォークスルー" (N1) and "GET"
+  // (GET1).
+  ui::MenuItem* Commands1;
+  ui::MenuItem* N1;
+  ui::MenuItem* GET1;
+  void N1Click() { walkthrough_->Start(); }
+  void GET1Click() { walkthrough_->Get(); }
+  void WalkTimerTimer() { walkthrough_->Tick(); }
+
   // --- sleep detection and shut-down (presence/) ---
   void SleepTimerTimer() { sleep_watch_->Tick(); }
   void Windows1Click();
@@ -266,6 +278,7 @@ class TMain : public ui::Form, private BrowserEvents {
   std::unique_ptr<TemplateKeys> template_keys_;
   std::unique_ptr<VersionCheck> version_check_;
   std::unique_ptr<VisitList> visit_list_;
+  std::unique_ptr<Walkthrough> walkthrough_;
   // The tab of a refused duplicate login: it stays in front until the member picks a tab or acts
   // in it (null when there is none).
   ui::ControlRef<ui::TabSheet> refused_login_sheet_;

@@ -54,6 +54,12 @@ Reply Sim::Impl::HomepageTop(Ctx& c) {
   for (const auto& m : members) {
     if (&m != owner) body += " " + OpenMyhpLink(m);
   }
+  if (auto links = homepage_links.find(owner->id); links != homepage_links.end()) {
+    for (const std::string& id : links->second) {
+      const Member* linked = FindMember(id);
+      body += " " + OpenMyhpLink(linked ? *linked : Member{id, {}, id});
+    }
+  }
   body += "</div>";
   return {200, Page(kGenericTitle, body)};
 }

@@ -82,9 +82,14 @@ std::string Sim::Impl::Standard(const Ctx& c, std::string_view title, std::strin
 }
 
 Reply Sim::Impl::NoSuchHomepage(const Ctx& c) const {
+  const char* notice = "指定したIDのホームページは存在しません。";
+  if (no_homepage == Sim::NoHomepage::Error)
+    notice = "エラーが発生しました。しばらくしてからもう一度お試しください。";
+  else if (no_homepage == Sim::NoHomepage::Forbidden)
+    notice = "権限がありません。このホームページは公開されていません。";
   return {200, Standard(c, kGenericTitle,
-                        "<div class=\"box\">指定したIDのホームページは存在しません。</div>\n"
-                        "<p><a href=\"/\">ホブネストのトップへ</a></p>")};
+                        "<div class=\"box\">" + std::string(notice) +
+                            "</div>\n<p><a href=\"/\">ホブネストのトップへ</a></p>")};
 }
 
 }  // namespace hobnest

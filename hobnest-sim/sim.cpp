@@ -152,6 +152,21 @@ std::vector<GuestbookPost> Sim::Guestbook(const std::string& owner_id_utf8) cons
   return it == impl_->guestbooks.end() ? std::vector<GuestbookPost>() : it->second;
 }
 
+std::map<std::string, std::vector<GuestbookPost>> Sim::Guestbooks() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->guestbooks;
+}
+
+void Sim::LinkFromHomepage(const std::string& owner_id_utf8, const std::string& linked_id_utf8) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->homepage_links[owner_id_utf8].push_back(linked_id_utf8);
+}
+
+void Sim::SetNoHomepageAnswer(NoHomepage how) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->no_homepage = how;
+}
+
 void Sim::SetLogSink(std::function<void(const std::string& line)> sink) {
   std::lock_guard<std::mutex> lock(impl_->mu);
   impl_->sink = std::move(sink);

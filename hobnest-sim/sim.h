@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -102,6 +103,20 @@ class Sim {
   void SetAvatarCodesWithheld(bool on);
   // The posts stored on owner's guestbook, oldest first.
   std::vector<GuestbookPost> Guestbook(const std::string& owner_id_utf8) const;
+  // Every guestbook that received a post, by its owner's ID, each oldest first.
+  std::map<std::string, std::vector<GuestbookPost>> Guestbooks() const;
+
+  // The top frame of owner's homepage links these IDs too, after its members, whether or not
+  // they have a homepage (a member who has left).
+  void LinkFromHomepage(const std::string& owner_id_utf8, const std::string& linked_id_utf8);
+  // What the site says for an ID without a homepage (on "/@ID" and the member's other pages);
+  // each answer holds one of the texts a client looks for.
+  enum class NoHomepage {
+    Missing,    // "指定したIDのホームページは存在しません。"
+    Error,      // an error page: "エラー"
+    Forbidden,  // a notice beginning "権限が"
+  };
+  void SetNoHomepageAnswer(NoHomepage how);
 
   // The update host: "/Software/Mirabo.txt" holds the newest release number, as plain ASCII
   // without a line end, and "/Software/Mirabo.lzh" the newest archive.

@@ -90,6 +90,8 @@ struct Sim::Impl {
   std::map<std::string, std::vector<ChatLine>> rooms;
   std::map<std::string, std::vector<GuestbookPost>> guestbooks;
   std::map<std::string, Sim::Refusal> refusing_guestbooks;
+  std::map<std::string, std::vector<std::string>> homepage_links;  // owner -> extra linked IDs
+  Sim::NoHomepage no_homepage = Sim::NoHomepage::Missing;
   bool avatar_codes_withheld = false;
   Sim::UpdateAnswer update_answer = Sim::UpdateAnswer::Files;
   std::string release_number = "35";

@@ -17,6 +17,8 @@ struct Hosts {
 
   // The address of path on a host role: the host's own scheme, or "http://" for a bare host.
   static std::string Url(const std::string& host, const std::string& path);
+  // A member's homepage: on the homepage host, "/@" and the member ID.
+  std::string MemberHomepage(const std::string& id) const { return Url(homepage, "/@" + id); }
 };
 
 Hosts DefaultHosts();

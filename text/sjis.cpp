@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -121,6 +122,28 @@ std::string ToSjis(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
   thread_local Converter converter(kCodePage, "UTF-8");
   return converter.Run(utf8, BadUtf8Length);
+}
+
+std::vector<std::string_view> Chars(std::string_view s) {
+  std::vector<std::string_view> out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    out.push_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::size_t FindChars(const std::vector<std::string_view>& chars,
+                      const std::vector<std::string_view>& part) {
+  if (part.empty() || part.size() > chars.size()) return std::string::npos;
+  auto it = std::search(chars.begin(), chars.end(), part.begin(), part.end());
+  return it == chars.end() ? std::string::npos : static_cast<std::size_t>(it - chars.begin());
+}
+
+bool ContainsChars(std::string_view s, std::string_view part) {
+  return FindChars(Chars(s), Chars(part)) != std::string::npos;
 }
 
 namespace literals {

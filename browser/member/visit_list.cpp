@@ -172,7 +172,7 @@ std::string VisitList::Address(VisitMenu menu, const std::string& id) const {
   // The ID goes in as it is, without any encoding.
   switch (menu) {
     case VisitMenu::MyHome:
-      return text::Hosts::Url(hosts_.homepage, "/@" + id);
+      return hosts_.MemberHomepage(id);
     case VisitMenu::Diary:
       return text::Hosts::Url(hosts_.app, "/diary/diary_list.jsp?homepage=" + id);
     case VisitMenu::Board:

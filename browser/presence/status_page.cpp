@@ -30,44 +30,15 @@ std::string StatusPage(const std::string& action, const std::string& member_id,
          text::EscapeHtml(avatar_code) + "'></form></body></html>";
 }
 
-namespace {
-
-// The text's characters: a Shift-JIS lead byte and the byte after it make one, any other byte
-// is one. Every Shift-JIS character is one UTF-16 unit, so positions and counts in characters
-// are those of the original's wide strings.
-std::vector<std::string_view> Chars(std::string_view s) {
-  std::vector<std::string_view> out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    std::size_t n = lead && i + 1 < s.size() ? 2 : 1;
-    out.push_back(s.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
-// The first character position at which `part` starts, or npos.
-std::size_t Find(const std::vector<std::string_view>& chars,
-                 const std::vector<std::string_view>& part) {
-  if (part.empty() || part.size() > chars.size()) return std::string::npos;
-  auto it = std::search(chars.begin(), chars.end(), part.begin(), part.end());
-  return it == chars.end() ? std::string::npos : static_cast<std::size_t>(it - chars.begin());
-}
-
-}  // namespace
-
 bool RefusesPost(const std::string& outer_html) {
   static const std::string refused = "権限がないです"_sj;
-  static const std::vector<std::string_view> part = Chars(refused);
-  return Find(Chars(outer_html), part) != std::string::npos;
+  return text::ContainsChars(outer_html, refused);
 }
 
 std::optional<std::string> AvatarCodeIn(const std::string& outer_html) {
-  static const std::vector<std::string_view> mark = Chars("name='avatar'");
-  const std::vector<std::string_view> chars = Chars(outer_html);
-  std::size_t at = Find(chars, mark);
+  static const std::vector<std::string_view> mark = text::Chars("name='avatar'");
+  const std::vector<std::string_view> chars = text::Chars(outer_html);
+  std::size_t at = text::FindChars(chars, mark);
   if (at == std::string::npos) return std::nullopt;
   // Just behind "name='avatar' value='"; at most 64 characters, up to a double quote.
   std::string code;

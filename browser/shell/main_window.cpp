@@ -49,6 +49,7 @@ TMain::TMain(Program& p)
   InitTimer->OnTimer = [this] { InitTimerTimer(); };
   IdleTimer.OnTimer = [this] { IdleTimerTimer(); };
   StatTimer.OnTimer = [this] { StatTimerTimer(); };
+  WalkTimer.OnTimer = [this] { WalkTimerTimer(); };
   SleepTimer.OnTimer = [this] { SleepTimerTimer(); };
   versionCheckTimer.OnTimer = [this] { versionCheckTimerTimer(); };
   OnClose = [this] { FormClose(); };
@@ -290,6 +291,14 @@ void TMain::BuildMenus() {
     NST_2[i] = N14->Add("NST0" + std::to_string(i + 1) + "_2", "");
     NST[i]->Twin(*NST_2[i]);
   }
+  // The walkthrough's commands: hidden as designed, without shortcuts.
+  Commands1 = MainMenu1->Add("Commands1", "補助機能"_sj);
+  Commands1->SetVisible(false);
+  N1 = Commands1->Add("N1", "ウォークスルー"_sj);
+  N1->SetOnClick([this](ui::MenuItem&) { N1Click(); });
+  GET1 = Commands1->Add("GET1", "GET");
+  GET1->SetOnClick([this](ui::MenuItem&) { GET1Click(); });
+
   BuildHelpMenus();  // the main menu's last, and the popup's last before its exit line
   PopupMenu1->root().AddSeparator();
   Exit2 = PopupMenu1->Add("Exit2", "Miraboを終了する"_sj);
@@ -342,6 +351,8 @@ void TMain::BuildSubsystems() {
   visit_list_ = std::make_unique<VisitList>(
       VisitList::Menus{{NMyHome, NDiary, NBBS}, {NMyHome2, NDiary2, NBBS2}}, *SB, *tab_set_,
       prog_.hosts, p.dialogs);
+  walkthrough_ = std::make_unique<Walkthrough>(prog_, *tab_set_, WalkTimer, *SB, prog_.hosts,
+                                               p.http, p.dialogs);
 }
 
 void TMain::FormCreate() {
@@ -394,7 +405,7 @@ void TMain::ExitClick() { Close(); }
 void TMain::ShowLogMngClick() { prog_.Login->Show(); }
 
 std::string TMain::HomepageOf(const std::string& id) const {
-  return text::Hosts::Url(prog_.hosts.homepage, "/@" + id);
+  return prog_.hosts.MemberHomepage(id);
 }
 
 std::string TMain::MemberHomepage() const { return HomepageOf(prog_.Login->UserID->text()); }

@@ -94,7 +94,9 @@ void TMain::ScanFrames(platform::Document* document) {
             button_missing = false;
           }
         }
-        // The walkthrough's harvest of member IDs from links joins pass 0 with its feature.
+        // While a walk collects, every link of a framed document may name a member to greet.
+        if (pass == 0 && tag == "A" && walkthrough_->Collecting())
+          walkthrough_->CollectWalkID(doc->OuterHtml(i));
       }
       if (done) break;
     }

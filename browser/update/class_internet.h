@@ -1,5 +1,5 @@
 // ClassInternet: one fetch of a whole answer into a text, made for one fetch and closed after it.
-// The version check uses it, and the walkthrough will. It keeps the original client's steps
+// The version check and the walkthrough use it. It keeps the original client's steps
 // (open the internet access with an agent name, open the address, read all, close), each of
 // which finishes on the loop when the network has answered, never blocking the GUI thread.
 #pragma once

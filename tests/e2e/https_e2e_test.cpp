@@ -134,10 +134,7 @@ class HttpsE2eTest : public MiraboE2eTest {
   }
 
   std::vector<hobnest::FormPost> PostsTo(const std::string& path) {
-    std::vector<hobnest::FormPost> out;
-    for (hobnest::FormPost& p : sim.Posts())
-      if (p.path == path) out.push_back(p);
-    return out;
+    return mirabo::e2e::PostsTo(sim, path);
   }
 
   void LogIn() {

@@ -264,6 +264,14 @@ inline int CountRequests(const hobnest::Sim& sim, const std::string& path,
   return n;
 }
 
+// The form posts the sim received at a path, in order.
+inline std::vector<hobnest::FormPost> PostsTo(const hobnest::Sim& sim, const std::string& path) {
+  std::vector<hobnest::FormPost> out;
+  for (hobnest::FormPost& p : sim.Posts())
+    if (p.path == path) out.push_back(p);
+  return out;
+}
+
 // A fresh Mirabo on the real backend (GTK and WebKitGTK, with a shell that records and opens
 // nothing) in a fresh working folder, whose Hosts.txt points every host role at hobnest-sim on
 // a free loopback port.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "browser/member/walkthrough.h"
 #include "text/sjis.h"
 
 namespace {
@@ -227,6 +228,41 @@ TEST_F(SimTest, UnknownIdAnswersTheNoHomepageTextInShiftJis) {
   auto known = Get("/@taro");
   ASSERT_TRUE(known);
   EXPECT_EQ(known->body.find(expected), std::string::npos);
+}
+
+// Each answer for an ID without a homepage is one the walkthrough's check recognises, and a
+// homepage, however its top frame links, is not.
+TEST_F(SimTest, NoHomepageAnswersAreSelectableAndRecognised) {
+  struct Case {
+    hobnest::Sim::NoHomepage how;
+    const char* text;
+  } cases[] = {
+      {hobnest::Sim::NoHomepage::Missing, "指定したIDのホームページは存在しません。"},
+      {hobnest::Sim::NoHomepage::Error, "エラー"},
+      {hobnest::Sim::NoHomepage::Forbidden, "権限が"},
+  };
+  sim_.LinkFromHomepage("taro", "ghost");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    sim_.SetNoHomepageAnswer(c.how);
+    auto missing = Get("/@ghost");
+    ASSERT_TRUE(missing);
+    EXPECT_NE(missing->body.find(Sj(c.text)), std::string::npos);
+    EXPECT_TRUE(mirabo::HomepageMissing(missing->body));
+    for (const char* id : {"taro", "hanako", "jiro"}) {
+      auto home = Get(std::string("/@") + id);
+      ASSERT_TRUE(home);
+      EXPECT_FALSE(mirabo::HomepageMissing(home->body)) << id;
+    }
+  }
+  // The top frame links the other members, then the IDs given, members or not.
+  auto top = Get("/hp/top.jsp?id=taro");
+  ASSERT_TRUE(top);
+  const std::size_t jiro = top->body.find("open_myhp('jiro')");
+  const std::size_t ghost = top->body.find("open_myhp('ghost')");
+  ASSERT_NE(ghost, std::string::npos);
+  EXPECT_LT(jiro, ghost);
+  EXPECT_EQ(Get("/hp/top.jsp?id=hanako")->body.find("ghost"), std::string::npos);
 }
 
 TEST_F(SimTest, HomepageAddressAcceptsUtf8AndShiftJisEscapes) {
