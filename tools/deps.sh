@@ -11,6 +11,8 @@ packages=(
   # The tests make their own certificates for the sim's HTTPS with the openssl command.
   openssl
   xvfb xauth x11-utils xdotool fonts-ipafont-gothic imagemagick clang-format
+  # A window manager for the skins' end-to-end test (the frame goes with the skin).
+  openbox
   # A Wayland session beside the virtual X display (the display backend test), and a private
   # bus with a mock logind (the power-off test).
   weston dbus-daemon python3-dbusmock

@@ -3,7 +3,7 @@
 # in a fresh program folder with the shipped skins. docs/mirabo-skin-aozora.png and
 # docs/mirabo-skin-sakura.png are the whole screen with each skin on (its Config.txt names it),
 # docs/mirabo-skin-icon.png the iconized window and docs/mirabo-skin-off.png the plain window
-# after "スキン解除". Every wait is for a condition, with a deadline.
+# after "スキン解除"; the guide book's skin.png is the window with Aozora. Every wait is for a condition, with a deadline.
 #
 # MIRABO_BUILD: a build folder to use instead of build/ (it is built there).
 set -euo pipefail
@@ -93,4 +93,7 @@ until_ok 10 unshaped || fail "the skin did not come off"
 xdotool mousemove 0 0
 shoot "$root/docs/mirabo-skin-off.png" || fail "the plain window did not settle"
 stop
-echo "screenshots: docs/mirabo-skin-{aozora,sakura,icon,off}.png"
+# The guide book's page on skins shows the window with Aozora.
+convert "$root/docs/mirabo-skin-aozora.png" -crop 720x590+155+90 +repage \
+  "$root/assets/Mirabo公式ガイドブック/skin.png"
+echo "screenshots: docs/mirabo-skin-{aozora,sakura,icon,off}.png, the guide book's skin.png"

@@ -1,6 +1,9 @@
 // The skins on the real backend: the shipped skins put on the main window, the window's shape
 // read back from the X server, the hot spots, the handle and the grip worked with the X
 // server's test pointer, the bobbing icon, and the skin back after a restart.
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <vector>
 
@@ -188,6 +191,48 @@ TEST_F(SkinE2eTest, TheSkinComesBackAfterARestart) {
   ASSERT_TRUE(PumpUntil([&] { return Main().SkinIndex == 1 && XShapeIsTheModels(); }));
   EXPECT_EQ(Skin().CurrentIndex(), 1);
   EXPECT_FALSE(Decorated());
+}
+
+// How much a window manager's frame adds round the window (GDK reads the manager's
+// _NET_FRAME_EXTENTS): its width and height beyond the window's own.
+std::pair<int, int> FrameAdds(GtkWidget* window) {
+  GdkWindow* w = gtk_widget_get_window(window);
+  if (!w) return {-1, -1};
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(w, &frame);
+  return {frame.width - gdk_window_get_width(w), frame.height - gdk_window_get_height(w)};
+}
+
+// Under a window manager (openbox, started and ended here), the skinned window loses the
+// manager's frame, and gets it back when the skin comes off.
+TEST_F(SkinE2eTest, AWindowManagersFrameGoesWithTheSkinAndComesBack) {
+  gchar* openbox = g_find_program_in_path("openbox");
+  if (!openbox) GTEST_SKIP() << "openbox is not installed (tools/deps.sh installs it)";
+  const char* argv[] = {openbox, "--sm-disable", nullptr};
+  GPid pid = 0;
+  GError* error = nullptr;
+  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                            nullptr, nullptr, &pid, &error))
+      << (error ? error->message : "");
+  g_free(openbox);
+  struct Ender {
+    GPid pid;
+    ~Ender() {
+      kill(pid, SIGTERM);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      g_spawn_close_pid(pid);
+    }
+  } ender{pid};
+  // The manager takes the window when it comes up, or the window when the manager does.
+  Start();
+  auto framed = [&] { return FrameAdds(Window()).second > 0; };
+  auto frameless = [&] { return FrameAdds(Window()) == std::pair{0, 0}; };
+  ASSERT_TRUE(PumpUntil(framed));
+  Main().Skin1->items()[0]->Click();
+  ASSERT_TRUE(PumpUntil([&] { return frameless() && XShapeIsTheModels(); }));
+  Skin().TakeOff();
+  ASSERT_TRUE(PumpUntil([&] { return framed() && !Main().region(); }));
 }
 
 }  // namespace
