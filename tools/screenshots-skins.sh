@@ -3,7 +3,8 @@
 # in a fresh program folder with the shipped skins. docs/mirabo-skin-aozora.png and
 # docs/mirabo-skin-sakura.png are the whole screen with each skin on (its Config.txt names it),
 # docs/mirabo-skin-icon.png the iconized window and docs/mirabo-skin-off.png the plain window
-# after "スキン解除"; the guide book's skin.png is the window with Aozora. Every wait is for a condition, with a deadline.
+# after "スキン解除"; the guide book's skin.png is the window with Aozora. Every wait is for a
+# condition, with a deadline (the bobbing icon is captured once, as it never settles).
 #
 # MIRABO_BUILD: a build folder to use instead of build/ (it is built there).
 set -euo pipefail
@@ -30,23 +31,6 @@ until_ok 10 xdpyinfo >/dev/null 2>&1 || fail "the display did not come up"
 # The desktop behind the windows shows where the shape cuts.
 # (Xvfb's root is its own pattern.)
 
-# shoot FILE: captures the screen until two captures in a row are the same picture.
-shoot() {
-  local out=$1 previous="$work/previous.png" current="$work/current.png"
-  local deadline=$((SECONDS + 20))
-  import -window root "$previous"
-  while :; do
-    sleep 0.3
-    import -window root "$current"
-    if [ "$(compare -metric AE "$previous" "$current" null: 2>&1 || true)" = "0" ]; then
-      mv "$current" "$out"
-      return 0
-    fi
-    mv "$current" "$previous"
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-  done
-}
-
 main=""
 find_main() { main=$(xdotool search --onlyvisible --name '^Mirabo( Version .*)?$' 2>/dev/null | head -1); [ -n "$main" ]; }
 homepage_fetched() { [ "$(grep -c 'GET /chat/log.jsp?id=taro' "$work/hobnest-sim.log")" -ge "$1" ]; }
@@ -69,10 +53,10 @@ stop() { kill "$mirabo"; wait "$mirabo" 2>/dev/null || true; }
 mkdir -p "$root/docs"
 xdotool mousemove 0 0
 run 0 1
-shoot "$root/docs/mirabo-skin-aozora.png" || fail "the skinned window did not settle"
+shoot "$root/docs/mirabo-skin-aozora.png" -window root || fail "the skinned window did not settle"
 stop
 run 1 2
-shoot "$root/docs/mirabo-skin-sakura.png" || fail "the skinned window did not settle"
+shoot "$root/docs/mirabo-skin-sakura.png" -window root || fail "the skinned window did not settle"
 # The skin's buttons sit above the browser area's top-right corner; the window is centred on
 # the 1024 x 768 screen with a browser area of two thirds of it.
 eval "$(xdotool getwindowgeometry --shell "$main")"
@@ -80,18 +64,26 @@ area_w=$((1024 * 2 / 3)) area_h=$((768 * 2 / 3))
 menu_bar=$((HEIGHT - (area_h + 200)))
 right=$((X + 100 + area_w + 8)) top=$((Y + menu_bar + 100 - 8 - 34))
 # Iconize: the first of the three buttons (its hot spot's middle).
-xdotool mousemove $((right - 126 + 24)) $((top + 18)) sleep 0.3 click 1
-until_ok 10 sh -c "xwininfo -shape -id $main | grep -q 'width: 72'" || true
+# (The pointer comes in, rests while the marker is laid out over the spot, then clicks it.)
+press_spot() { xdotool mousemove "$(($1 - 3))" "$2" sleep 0.3 mousemove "$1" "$2" sleep 0.7 click 1; }
+press_spot $((right - 126 + 24)) $((top + 18))
+# Iconized: the shape is the icon's, less than 100 pixels wide.
+iconized() {
+  local w
+  w=$(xwininfo -shape -id "$main" | sed -n 's/.*Window shape extents: *\([0-9]*\)x.*/\1/p')
+  [ -n "$w" ] && [ "$w" -lt 100 ]
+}
+until_ok 10 iconized || fail "the window did not become the icon"
 xdotool mousemove 0 0
-sleep 0.5
-shoot "$root/docs/mirabo-skin-icon.png" || fail "the icon did not settle"
+# The icon bobs and never settles: one capture.
+import -window root "$root/docs/mirabo-skin-icon.png"
 stop
 run 1 3
-xdotool mousemove $((right - 126 + 100)) $((top + 18)) sleep 0.3 click 1
+press_spot $((right - 126 + 100)) $((top + 18))
 unshaped() { ! shaped; }
 until_ok 10 unshaped || fail "the skin did not come off"
 xdotool mousemove 0 0
-shoot "$root/docs/mirabo-skin-off.png" || fail "the plain window did not settle"
+shoot "$root/docs/mirabo-skin-off.png" -window root || fail "the plain window did not settle"
 stop
 # The guide book's page on skins shows the window with Aozora.
 convert "$root/docs/mirabo-skin-aozora.png" -crop 720x590+155+90 +repage \
