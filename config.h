@@ -39,6 +39,11 @@ inline constexpr int kLoginBlankWait = 100;
 // empty, the two fixed tabs among them.
 inline constexpr int kVisitSlots = 16;
 
+// The skinned window: the margin round the browser area when a skin is put on, and the lines of
+// the grip's resize band.
+inline constexpr int kSkinMargin = 100;
+inline constexpr int kSkinBandLines = 5;
+
 // The add-in strip: buttons at most.
 inline constexpr int kMaxAddIns = 32;
 

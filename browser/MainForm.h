@@ -2,11 +2,11 @@
 // designed names. The window composes the subsystems, each a class that owns its state, gets the
 // controls, timers and services it drives at construction, and is reached through its accessor:
 // the tab set (shell/tab_set.h), the status writer and the sleep watch (presence/), the add-in
-// strip (addins/), the template keys (templates/), the version check (update/), the visit list
-// and the walkthrough (member/). A handler that belongs to a subsystem forwards to it. The handlers
-// that are the window's own live beside their subjects: shell/ (start-up, tab commands, browser
-// events, page watcher, settings), member/ (login, generated pages, the visit list's editor) and
-// presence/ (online status, shut-down).
+// strip (addins/), the template keys (templates/), the version check (update/), the visit list,
+// the walkthrough (member/) and, while there is one, the skin object (skins/). A handler that
+// belongs to a subsystem forwards to it. The handlers that are the window's own live beside their
+// subjects: shell/ (start-up, tab commands, browser events, page watcher, settings), member/
+// (login, generated pages, the visit list's editor) and presence/ (online status, shut-down).
 #pragma once
 
 #include <array>
@@ -19,6 +19,7 @@
 #include "browser/presence/sleep_watch.h"
 #include "browser/presence/status_writer.h"
 #include "browser/shell/tab_set.h"
+#include "browser/skins/skin.h"
 #include "browser/templates/template_keys.h"
 #include "browser/update/version_check.h"
 #include "platform/document.h"
@@ -31,7 +32,6 @@
 namespace mirabo {
 
 class Program;
-class Skin;  // the skin object; there is none until a skin is loaded
 
 // The caption an address gives a program tab that has none yet; empty when it says nothing.
 std::string CaptionFromAddress(const std::string& address);
@@ -89,7 +89,8 @@ class TMain : public ui::Form, private BrowserEvents {
   ui::Menu* PopupMenu1;
   ui::MenuItem* Exit1;
   ui::MenuItem* Exit2;
-  ui::MenuItem* Skin1;
+  ui::MenuItem* Skin1;                // "スキン" under "表示"
+  ui::MenuItem* Skin2;                // its popup twin
   ui::MenuItem* Windows1;             // "Windowsを終了する", main menu
   ui::MenuItem* Windows2;             // its popup twin
   ui::MenuItem* N13;                  // online status, main menu
@@ -145,9 +146,20 @@ class TMain : public ui::Form, private BrowserEvents {
   void AddInClick(int k) { addin_strip_->Click(k); }
   void opAddInClick() { opAddIn->SetChecked(!opAddIn->checked()); }
 
-  // --- skins ---
-  Skin* CurrentSkin = nullptr;
-  int SkinIndex = -1;
+  // --- skins (skins/) ---
+  // The skin object: none when the display cannot shape windows or no skin file exists.
+  TSkin* CurrentSkin() const { return skin_.get(); }
+  int SkinIndex = -1;  // the skin shown, saved in Config.txt; -1 until one is shown
+  void DoLoadSkinExecute();
+  void SkinClick(int tag) {
+    if (skin_) skin_->SkinClick(tag);
+  }
+  void IconActionTimerTimer() {
+    if (skin_) skin_->IconActionTick();
+  }
+  void Button1Click() {  // "終了" of SizeCtrlPanel: the skin leaves full screen
+    if (skin_) skin_->SetMaximized(false);
+  }
 
   // --- start-up and shut-down ---
   void InitTimerTimer();
@@ -279,6 +291,7 @@ class TMain : public ui::Form, private BrowserEvents {
   std::unique_ptr<VersionCheck> version_check_;
   std::unique_ptr<VisitList> visit_list_;
   std::unique_ptr<Walkthrough> walkthrough_;
+  std::unique_ptr<TSkin> skin_;
   // The tab of a refused duplicate login: it stays in front until the member picks a tab or acts
   // in it (null when there is none).
   ui::ControlRef<ui::TabSheet> refused_login_sheet_;

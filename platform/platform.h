@@ -23,6 +23,7 @@ struct Platform {
   IdleMonitor* idle = nullptr;                // the desktop's idle time; null: none known
   HelpViewer* help = nullptr;                 // the guide book's viewer; null: no help shown
   Http* http = nullptr;                       // fetches over HTTP; null: no network at all
+  Screen* screen = nullptr;                   // shaped windows; null: the display shapes none
 };
 
 }  // namespace platform

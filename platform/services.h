@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "ui/types.h"
 
 namespace ui {
 class Form;
@@ -59,6 +62,17 @@ class Pointer {
   // programs' X server (XWayland) sees the pointer only over their own windows, so a member
   // working in other programs looks still.
   virtual bool SeesWholeDesktop() = 0;
+};
+
+// What a shaped window needs of the screen, besides the pointer.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Whether the display can give windows a shape of their own (ui::Form::SetRegion).
+  virtual bool CanShapeWindows() = 0;
+  // Shows outlines, one pixel wide, over every window at these screen rectangles, replacing
+  // those shown before; none: nothing shown. They take no mouse input.
+  virtual void ShowOutlines(const std::vector<ui::Rect>& rects) = 0;
 };
 
 // The desktop's own count of how long the session has seen no input, keys or pointer, from

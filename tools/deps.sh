@@ -5,12 +5,14 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   # GTK's C API, WebKitGTK, the stand-in site's HTTP library with its TLS, and X11 with the
-  # raw pointer motion (XInput 2) and the tests' XTest.
-  libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libssl-dev libx11-dev libxi-dev libxtst-dev
+  # raw pointer motion (XInput 2), the tests' XTest and the window shapes (SHAPE).
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev libssl-dev libx11-dev libxi-dev libxtst-dev libxext-dev
   libgtest-dev libbenchmark-dev
   # The tests make their own certificates for the sim's HTTPS with the openssl command.
   openssl
   xvfb xauth x11-utils xdotool fonts-ipafont-gothic imagemagick clang-format
+  # A window manager for the skins' end-to-end test (the frame goes with the skin).
+  openbox
   # A Wayland session beside the virtual X display (the display backend test), and a private
   # bus with a mock logind (the power-off test).
   weston dbus-daemon python3-dbusmock

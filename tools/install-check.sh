@@ -73,11 +73,11 @@ real_hosts="$work/real-hosts"
 printf '%s\r\n' "SITE = www.hobnest.jp" "HOMEPAGE = hp.hobnest.jp" "APP = app.hobnest.jp" \
   "BOARD = bbs.hobnest.jp" "UPDATE = www.mirabo-soft.jp" "SUPPORT = mirabo" >"$real_hosts"
 
-# has_shipped_files FOLDER: the add-ins' and the guide book's files as shipped, and Quillet as a
+# has_shipped_files FOLDER: the add-ins', the guide book's and the skins' files as shipped, and Quillet as a
 # link to the installed one.
 has_shipped_files() {
   local f=$1 dir file
-  for dir in AddIn "Mirabo公式ガイドブック"; do
+  for dir in AddIn "Mirabo公式ガイドブック" Skin; do
     while IFS= read -r -d '' file; do
       cmp -s "$root/assets/$dir/$file" "$f/$dir/$file" || { echo "  $dir/$file differs" >&2; return 1; }
     done < <(cd "$root/assets/$dir" && find . -type f -printf '%P\0')

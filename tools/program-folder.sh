@@ -5,7 +5,7 @@
 #
 # It gets the add-ins Mirabo ships (the default icon, and the template editor Quillet and the
 # download agent Grabbit when the build folder BUILD holds them), the guide book (its folder of
-# pages, replacing an older copy), a Hosts.txt whose every host role is 127.0.0.1:PORT (CR LF, as
+# pages, replacing an older copy), the skins (the Skin folder, its shipped files replaced), a Hosts.txt whose every host role is 127.0.0.1:PORT (CR LF, as
 # the Windows program writes its files) and, with MEMBER, the your.id of a member who has started
 # before (an existing one is kept).
 set -euo pipefail
@@ -17,6 +17,7 @@ mkdir -p "$folder"
 cp -r "$root/assets/AddIn" "$folder/"
 rm -rf "$folder/Mirabo公式ガイドブック"
 cp -r "$root/assets/Mirabo公式ガイドブック" "$folder/"
+cp -r "$root/assets/Skin" "$folder/"
 if [ -x "$build/template-editor/Quillet" ]; then
   cp "$build/template-editor/Quillet" "$folder/AddIn/006Quillet/Quillet"
 fi

@@ -49,26 +49,6 @@ homepage_fetched() {
 }
 until_ok 20 homepage_fetched || fail "the homepage was not fetched"
 
-# shoot FILE ARGS...: captures with import until two captures in a row are the same picture
-# (the window has finished drawing), then keeps the last.
-shoot() {
-  local out=$1
-  shift
-  local previous="$work/previous.png" current="$work/current.png"
-  local deadline=$((SECONDS + 20))
-  import "$@" "$previous"
-  while :; do
-    sleep 0.3
-    import "$@" "$current"
-    if [ "$(compare -metric AE "$previous" "$current" null: 2>&1 || true)" = "0" ]; then
-      mv "$current" "$out"
-      return 0
-    fi
-    mv "$current" "$previous"
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-  done
-}
-
 mkdir -p "$root/docs"
 shoot "$root/docs/mirabo-main.png" -window "$main" || fail "the main window did not settle"
 

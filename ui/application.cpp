@@ -37,4 +37,9 @@ int Application::TextWidth(const Font& font, const std::string& text) const {
   return static_cast<int>(text.size()) * pixels / 2;
 }
 
+void Application::Popup(Menu& menu) {
+  last_popup_ = &menu;
+  if (renderer_) renderer_->Popup(menu);
+}
+
 }  // namespace ui

@@ -64,6 +64,10 @@ class Application {
   void SetMainForm(Form* form) { main_form_ = form; }
   Form* main_form() const { return main_form_; }
 
+  // Shows a popup menu at the pointer; the menu shown last is kept (null: none yet).
+  void Popup(Menu& menu);
+  Menu* last_popup() const { return last_popup_; }
+
   // Shows the main form and runs the loop until Terminate.
   void Run();
   void Terminate();
@@ -73,6 +77,7 @@ class Application {
   Scheduler& scheduler_;
   Renderer* renderer_;
   Form* main_form_ = nullptr;
+  Menu* last_popup_ = nullptr;
   bool terminated_ = false;
   Cursor cursor_ = Cursor::Default;
 };

@@ -235,18 +235,55 @@ void Edit::SetReadOnly(bool on) {
 void Image::SetPicture(const std::string& file_name) {
   picture_ = file_name;
   picture_bytes_.clear();
+  bitmap_ = {};
   Changed(Prop::Items);
 }
 
 void Image::SetPictureBytes(std::string bytes) {
   picture_bytes_ = std::move(bytes);
   picture_.clear();
+  bitmap_ = {};
   Changed(Prop::Items);
 }
 
 void Panel::SetBevels(Bevel outer, Bevel inner) {
   bevel_outer_ = outer;
   bevel_inner_ = inner;
+  Changed(Prop::Style);
+}
+
+void Image::SetBitmap(Bitmap pixels, std::optional<Color> transparent) {
+  bitmap_ = std::move(pixels);
+  transparent_ = transparent;
+  picture_.clear();
+  picture_bytes_.clear();
+  Changed(Prop::Items);
+}
+
+// The handlers are copied first: one may destroy the control, and with it the handler.
+void Image::MouseDown(MouseButton b, int x, int y) {
+  if (auto handler = OnMouseDown)
+    handler(b, x, y);
+  else if (b == MouseButton::Left)
+    Click();
+}
+
+void Image::MouseMove(int x, int y) {
+  if (auto handler = OnMouseMove) handler(x, y);
+}
+
+void Image::MouseUp(MouseButton b, int x, int y) {
+  if (auto handler = OnMouseUp) handler(b, x, y);
+}
+
+void Shape::MouseDown(MouseButton b) {
+  if (auto handler = OnMouseDown) handler(b);
+}
+
+void Shape::SetPen(const Color& c, int width, bool dashed) {
+  pen_color_ = c;
+  pen_width_ = width;
+  dashed_ = dashed;
   Changed(Prop::Style);
 }
 

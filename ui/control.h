@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ enum class Prop {
   Progress,   // a gauge's position or range
   Icon,       // a form's window icon
   Front,      // a shown form is brought in front of the program's other windows
+  Region,     // a form's window shape
 };
 
 // The renderer's side of one control.
@@ -325,9 +327,50 @@ class Image : public Control {
   // Called by the renderer; raises OnPictureError.
   void PictureFailed();
 
+  // A picture given as the program's own pixels, drawn at their size; pixels of the
+  // transparent colour, when there is one, are not drawn. The picture shown is the one named
+  // last: a file, bytes or pixels.
+  const Bitmap& bitmap() const { return bitmap_; }
+  const std::optional<Color>& transparent() const { return transparent_; }
+  void SetBitmap(Bitmap pixels, std::optional<Color> transparent = std::nullopt);
+
+  // The mouse over the picture, in the picture's coordinates. While a button is held, the
+  // picture keeps the mouse: it hears the moves and the release wherever the pointer goes.
+  // With OnMouseDown set, a press raises it instead of a click.
+  std::function<void(MouseButton, int x, int y)> OnMouseDown;
+  std::function<void(int x, int y)> OnMouseMove;
+  std::function<void(MouseButton, int x, int y)> OnMouseUp;
+  // What the renderer reports of the mouse. A handler may destroy the picture.
+  void MouseDown(MouseButton b, int x, int y);
+  void MouseMove(int x, int y);
+  void MouseUp(MouseButton b, int x, int y);
+
  private:
   std::string picture_;
   std::string picture_bytes_;
+  Bitmap bitmap_;
+  std::optional<Color> transparent_;
+};
+
+// An outline over the controls under it: a square whose side is the smaller of the shape's
+// width and height, centred in it, drawn with a pen of a colour and a width, plain or dashed.
+// The inside is not drawn.
+class Shape : public Control {
+ public:
+  Shape(Control* parent, std::string name) : Control(parent, Kind::Shape, std::move(name)) {}
+  const Color& pen_color() const { return pen_color_; }
+  int pen_width() const { return pen_width_; }
+  bool dashed() const { return dashed_; }
+  void SetPen(const Color& c, int width, bool dashed);
+  // A press of any mouse button on the outline's square.
+  std::function<void(MouseButton)> OnMouseDown;
+  // What the renderer reports; the handler may destroy the shape.
+  void MouseDown(MouseButton b);
+
+ private:
+  Color pen_color_{0, 0, 0};
+  int pen_width_ = 1;
+  bool dashed_ = false;
 };
 
 class StatusBar : public Control {

@@ -37,6 +37,11 @@ void Form::SetIcon(std::string ico_bytes) {
   Changed(Prop::Icon);
 }
 
+void Form::SetRegion(std::optional<std::vector<Rect>> region) {
+  region_ = std::move(region);
+  Changed(Prop::Region);
+}
+
 void Form::SetClientSize(int w, int h) { SetBounds({left(), top(), w, h}); }
 
 Menu& Form::CreateMainMenu(std::string name) {

@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/action.h"
 #include "ui/control.h"
@@ -39,6 +41,12 @@ class Form : public Control {
   const std::string& icon() const { return icon_; }
   void SetIcon(std::string ico_bytes);
 
+  // The window's shape: only these rectangles of the client area (client coordinates) are
+  // shown and take the mouse, and the window has no frame; none: the whole window, framed as
+  // its border style says.
+  const std::optional<std::vector<Rect>>& region() const { return region_; }
+  void SetRegion(std::optional<std::vector<Rect>> region);
+
   // Maximised or at its normal size.
   bool maximized() const { return maximized_; }
   void SetMaximized(bool on);
@@ -70,6 +78,7 @@ class Form : public Control {
   bool key_preview_ = false;
   bool maximized_ = false;
   std::string icon_;
+  std::optional<std::vector<Rect>> region_;
   std::unique_ptr<Menu> main_menu_;
   std::unique_ptr<Menu> popup_menu_;
   ActionList actions_;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -35,7 +36,19 @@ struct Font {
 
 // Default: a control's own cursor is the one its kind shows; as the application's cursor, each
 // control shows its own.
-enum class Cursor { Default, Arrow, HourGlass, HandPoint };
+enum class Cursor { Default, Arrow, HourGlass, HandPoint, SizeAll };
+
+// Pixels held by the program: rows from the top, each pixel 0xRRGGBB.
+struct Bitmap {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // width * height
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  bool empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const Bitmap&) const = default;
+};
+
+// The mouse buttons, as the mouse handlers are told them.
+enum class MouseButton { Left, Right, Middle };
 
 // Key codes are the Windows virtual-key numbers, which stored shortcuts and the key table use.
 namespace key {

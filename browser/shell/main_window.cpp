@@ -52,6 +52,7 @@ TMain::TMain(Program& p)
   WalkTimer.OnTimer = [this] { WalkTimerTimer(); };
   SleepTimer.OnTimer = [this] { SleepTimerTimer(); };
   versionCheckTimer.OnTimer = [this] { versionCheckTimerTimer(); };
+  IconActionTimer.OnTimer = [this] { IconActionTimerTimer(); };
   OnClose = [this] { FormClose(); };
   FormCreate();
 }
@@ -60,6 +61,7 @@ TMain::~TMain() {
   prog_.app.OnMessage = nullptr;
   // Browsers report to this form's handlers: take them down while the form is whole.
   IdleTimer.SetEnabled(false);
+  skin_.reset();  // its pictures sit on this form
   tab_set_->ForgetAll();
   DestroyChild(MainArea);
 }
@@ -145,6 +147,7 @@ void TMain::BuildControls() {
   SizeCtrlPanel->SetAlign(ui::Align::Right);
   SizeCtrlPanel->SetVisible(false);
   Button1 = Place<ui::Button>(SizeCtrlPanel, "Button1", "終了"_sj, {4, 14, 86, 22});
+  Button1->OnClick = [this] { Button1Click(); };
 
   ExPanel = MainArea->Add<ui::Panel>("ExPanel");
   ExPanel->SetBounds({0, 41, 33, 470});
@@ -243,11 +246,13 @@ void TMain::BuildMenus() {
       opAddIn->Twin(*addins->Add("opAddIn2", "自動的に隠す"_sj));
     else
       opAddIn->SetOnClick([this](ui::MenuItem&) { opAddInClick(); });
+    // The skins: an item per skin file comes with the skin object.
+    ui::MenuItem* skins = viewMenu->Add("Skin" + std::string(twin ? "2" : "1"), "スキン"_sj);
+    (twin ? Skin2 : Skin1) = skins;
+    if (twin) Skin1->Twin(*Skin2);
     ui::MenuItem* settingsMenu = menu->Add("Settings" + suffix, "設定"_sj);
     for (const Command& c : settings) add(settingsMenu, c, twin);
   }
-
-  Skin1 = MainMenu1->Add("Skin1", "スキン"_sj);
 
   // The visit list: its three menus get a friend an item from the list, and start disabled.
   N10 = MainMenu1->Add("N10", "訪問リスト"_sj);
@@ -318,6 +323,7 @@ void TMain::BuildActions() {
       {"DoLoadConfig", &TMain::DoLoadConfigExecute},
       {"DoShutDown", &TMain::DoShutDownExecute},
       {"DoVersionCheck", &TMain::DoVersionCheckExecute},
+      {"DoLoadSkin", &TMain::DoLoadSkinExecute},
   };
   for (const auto& [name, handler] : list) {
     ui::ShortCut shortcut;  // the keyboard table's, when it has one for the action
@@ -364,7 +370,11 @@ void TMain::FormCreate() {
   SetClientSize(720, 550);
   actions().Find("DoLoadTeikei")->Execute();
   actions().Find("DoLoadAddIn")->Execute();
-  // Skins join here with their feature.
+  // Skins only where the display can shape a window.
+  if (prog_.platform.screen && prog_.platform.screen->CanShapeWindows())
+    actions().Find("DoLoadSkin")->Execute();
+  else
+    Skin1->SetEnabled(false);
   InitTimer->SetEnabled(true);
   // The sleep watch's minute count starts at 0 with the watch.
 }
@@ -397,7 +407,23 @@ void TMain::InitTimerTimer() {
 
 void TMain::FormClose() {
   actions().Find("DoSaveConfig")->Execute();
-  // The skin is released here once skins exist.
+  // The skin goes, and the window gets its whole rectangle back.
+  skin_.reset();
+}
+
+void TMain::DoLoadSkinExecute() {
+  skin_.reset();
+  platform::Platform& p = prog_.platform;
+  skin_ = std::make_unique<TSkin>(
+      TSkin::Controls{*this, *MainArea, *BasePanel, *ExPanel, *AddInPanel, *SizeCtrlPanel, *Skin1,
+                      *Skin2, *PopupMenu1, IconActionTimer, SkinIndex},
+      TSkin::Services{prog_.app, p.pointer, *p.screen, p.dialogs});
+  if (!skin_->ListSkins()) {
+    Skin1->SetEnabled(false);
+    skin_.reset();
+    return;
+  }
+  skin_->AddMenuItems();
 }
 
 void TMain::ExitClick() { Close(); }

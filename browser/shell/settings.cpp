@@ -26,7 +26,7 @@ void TMain::DoSaveConfigExecute() {
   if (opAddIn->checked()) line("ADDIN PANEL = AUTO OFF");
   if (opSKINrm->checked())
     line("SKIN = OFF");
-  else if (CurrentSkin && SkinIndex >= 0)
+  else if (CurrentSkin() && SkinIndex >= 0)
     line(("SKIN = [" + std::to_string(SkinIndex) + "]").c_str());
   // A file that cannot be written loses this run's settings; the password is dropped anyway.
   text::WriteAtomic(kConfigFile, out);
@@ -72,8 +72,16 @@ void TMain::DoLoadConfigExecute() {
     opSKINrm->SetChecked(true);
     return;
   }
-  // A chosen skin is selected as the skin menu does, once skins exist; with no skin object the
-  // line is ignored.
+  // The chosen skin is selected as the skin menu does; with no skin object the line is ignored,
+  // and so is an index that is not a decimal number.
+  std::size_t at = find("SKIN=[");
+  if (at == std::string::npos || !skin_) return;
+  std::size_t from = at + 6, to = t.find(']', from);
+  std::string index = t.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  if (index.empty() || index.size() > 9 ||
+      index.find_first_not_of("0123456789") != std::string::npos)
+    return;
+  SkinClick(std::stoi(index));
 }
 
 void TMain::FlipPanel(ui::MenuItem& item, ui::Control& panel) {
@@ -95,8 +103,12 @@ void TMain::opBasePanelClick() {
 
 void TMain::DoFullScreenExecute() {
   ui::Action* action = actions().Find("DoFullScreen");
-  // A skinned window has its own maximised view; the plain window is maximised.
-  SetMaximized(!action->checked);
+  // A skinned window has its own full screen; the plain window is maximised. The browser area
+  // fills the client area exactly when no skin is shown.
+  if (skin_ && MainArea->align() != ui::Align::Client)
+    skin_->SetMaximized(!action->checked);
+  else
+    SetMaximized(!action->checked);
   action->checked = !action->checked;
 }
 

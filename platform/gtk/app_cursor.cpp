@@ -17,6 +17,8 @@ GdkCursor* NewCursor(GdkDisplay* display, ui::Cursor cursor) {
       return gdk_cursor_new_from_name(display, "wait");
     case ui::Cursor::HandPoint:
       return gdk_cursor_new_from_name(display, "pointer");
+    case ui::Cursor::SizeAll:
+      return gdk_cursor_new_from_name(display, "move");
   }
   return nullptr;
 }

@@ -1,5 +1,8 @@
 // The peers of buttons and labels: pictures that take clicks, push and flat buttons, check
 // boxes, labels.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/gtk/app_cursor.h"
@@ -25,14 +28,51 @@ class ImagePeer : public Peer {
     image_ = gtk_image_new();
     gtk_widget_show(image_);
     gtk_container_add(GTK_CONTAINER(outer_), image_);
-    gtk_widget_add_events(outer_, GDK_BUTTON_PRESS_MASK);
+    gtk_widget_add_events(outer_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                      GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK);
+    // A press, the moves and the release go to the model in the picture's coordinates; while a
+    // button is held the picture keeps the mouse (GTK's implicit grab), wherever it goes.
     g_signal_connect(outer_, "button-press-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
-                       if (e->button != 1 || e->type != GDK_BUTTON_PRESS) return FALSE;
-                       static_cast<ImagePeer*>(self)->c_.Click();
+                       if (e->type != GDK_BUTTON_PRESS) return FALSE;
+                       auto* p = static_cast<ImagePeer*>(self);
+                       if (!p->image().OnMouseDown && e->button != 1) return FALSE;
+                       p->image().MouseDown(ButtonOf(e->button), static_cast<int>(e->x),
+                                            static_cast<int>(e->y));
                        return TRUE;
                      }),
                      this);
+    g_signal_connect(outer_, "motion-notify-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventMotion* e, gpointer self) -> gboolean {
+                       auto* p = static_cast<ImagePeer*>(self);
+                       if (!p->image().OnMouseMove) return FALSE;
+                       p->image().MouseMove(static_cast<int>(e->x), static_cast<int>(e->y));
+                       return TRUE;
+                     }),
+                     this);
+    // The pointer coming in is a move as well: it may arrive with no motion after it.
+    g_signal_connect(outer_, "enter-notify-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventCrossing* e, gpointer self) -> gboolean {
+                       auto* p = static_cast<ImagePeer*>(self);
+                       if (!p->image().OnMouseMove || e->mode != GDK_CROSSING_NORMAL) return FALSE;
+                       p->image().MouseMove(static_cast<int>(e->x), static_cast<int>(e->y));
+                       return FALSE;
+                     }),
+                     this);
+    g_signal_connect(outer_, "button-release-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
+                       auto* p = static_cast<ImagePeer*>(self);
+                       if (!p->image().OnMouseUp) return FALSE;
+                       p->image().MouseUp(ButtonOf(e->button), static_cast<int>(e->x),
+                                          static_cast<int>(e->y));
+                       return TRUE;
+                     }),
+                     this);
+  }
+  static ui::MouseButton ButtonOf(guint button) {
+    return button == 3   ? ui::MouseButton::Right
+           : button == 2 ? ui::MouseButton::Middle
+                         : ui::MouseButton::Left;
   }
   void Apply(ui::Prop what) override {
     if (what == ui::Prop::Items || what == ui::Prop::Bounds) LoadPicture();
@@ -60,6 +100,20 @@ class ImagePeer : public Peer {
     const std::string file = image().picture();
     const std::string& bytes = image().picture_bytes();
     const int w = c_.bounds().width, h = c_.bounds().height;
+    const ui::Bitmap& bitmap = image().bitmap();
+    if (!bitmap.empty()) {
+      reader_.Stop();
+      file_.clear();
+      bytes_.clear();
+      if (bitmap_serial_ == &bitmap && bitmap == shown_bitmap_) return;  // shown
+      bitmap_serial_ = &bitmap;
+      shown_bitmap_ = bitmap;
+      GdkPixbuf* pix = PixbufOf(bitmap, image().transparent());
+      gtk_image_set_from_pixbuf(GTK_IMAGE(image_), pix);
+      g_object_unref(pix);
+      return;
+    }
+    shown_bitmap_ = {};
     if (file == file_ && bytes == bytes_ && w == width_ && h == height_) return;  // shown
     file_ = file;
     bytes_ = bytes;
@@ -103,8 +157,28 @@ class ImagePeer : public Peer {
     gdk_window_set_cursor(win, cursor);
     if (cursor) g_object_unref(cursor);
   }
+  // The program's pixels at their size; those of the transparent colour are left out.
+  static GdkPixbuf* PixbufOf(const ui::Bitmap& b, const std::optional<ui::Color>& key) {
+    GdkPixbuf* pix = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, b.width, b.height);
+    const int stride = gdk_pixbuf_get_rowstride(pix);
+    guchar* data = gdk_pixbuf_get_pixels(pix);
+    const std::uint32_t k = key ? (key->r << 16 | key->g << 8 | key->b) : 0xFFFFFFFFu;
+    for (int y = 0; y < b.height; ++y)
+      for (int x = 0; x < b.width; ++x) {
+        const std::uint32_t c = b.At(x, y);
+        guchar* px = data + static_cast<std::size_t>(y) * stride + x * 4;
+        px[0] = c >> 16 & 0xff;
+        px[1] = c >> 8 & 0xff;
+        px[2] = c & 0xff;
+        px[3] = c == k ? 0 : 255;
+      }
+    return pix;
+  }
+
   GtkWidget* image_ = nullptr;
   bool hooked_ = false;
+  const ui::Bitmap* bitmap_serial_ = nullptr;  // the pixels shown, and a copy to compare
+  ui::Bitmap shown_bitmap_;
   PictureReader reader_;
   std::string file_;   // the picture shown or being read, at its size
   std::string bytes_;  // or the built-in picture shown
@@ -244,7 +318,67 @@ class LabelPeer : public Peer {
   }
 };
 
+// The outline of a shape: a square (the smaller side, centred) in the control's pen, over the
+// controls under it, which show through its inside. A press of any button goes to the model.
+class ShapePeer : public Peer {
+ public:
+  using Peer::Peer;
+
+ protected:
+  void Build() override {
+    outer_ = gtk_drawing_area_new();
+    gtk_widget_set_app_paintable(outer_, TRUE);
+    gtk_widget_add_events(outer_, GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(outer_, "draw", G_CALLBACK(Draw), this);
+    // Shown, it is above the controls it lies over, for the mouse as for the eye.
+    g_signal_connect_after(outer_, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                             if (GdkWindow* win = gtk_widget_get_window(w)) gdk_window_raise(win);
+                           }),
+                           nullptr);
+    g_signal_connect(outer_, "button-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
+                       if (e->type != GDK_BUTTON_PRESS) return FALSE;
+                       auto* p = static_cast<ShapePeer*>(self);
+                       // The handler may destroy the shape, and this peer with it.
+                       auto& shape = static_cast<ui::Shape&>(p->c_);
+                       shape.MouseDown(e->button == 3   ? ui::MouseButton::Right
+                                       : e->button == 2 ? ui::MouseButton::Middle
+                                                        : ui::MouseButton::Left);
+                       return TRUE;
+                     }),
+                     this);
+  }
+  void Apply(ui::Prop what) override {
+    if (what == ui::Prop::Style) gtk_widget_queue_draw(outer_);
+    Peer::Apply(what);
+  }
+
+ private:
+  static gboolean Draw(GtkWidget* w, cairo_t* cr, gpointer self) {
+    auto& shape = static_cast<ui::Shape&>(static_cast<ShapePeer*>(self)->c_);
+    const int width = gtk_widget_get_allocated_width(w),
+              height = gtk_widget_get_allocated_height(w);
+    const int side = std::min(width, height);
+    const double pen = std::max(shape.pen_width(), 1);
+    const ui::Color& c = shape.pen_color();
+    cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+    cairo_set_line_width(cr, pen);
+    if (shape.dashed()) {
+      const double dashes[] = {3 * pen, pen};
+      cairo_set_dash(cr, dashes, 2, 0);
+    }
+    cairo_rectangle(cr, (width - side) / 2 + pen / 2, (height - side) / 2 + pen / 2, side - pen,
+                    side - pen);
+    cairo_stroke(cr);
+    return TRUE;
+  }
+};
+
 }  // namespace
+
+std::unique_ptr<Peer> NewShapePeer(GtkRenderer& r, ui::Control& c) {
+  return std::make_unique<ShapePeer>(r, c);
+}
 
 std::unique_ptr<Peer> NewImagePeer(GtkRenderer& r, ui::Control& c) {
   return std::make_unique<ImagePeer>(r, c);

@@ -64,11 +64,6 @@ class PanelPeer : public Peer {
 };
 
 // Controls whose own drawing comes later (images, shapes): a plain area at the model's bounds.
-class PlainPeer : public PanelPeer {
- public:
-  PlainPeer(GtkRenderer& r, ui::Control& c) : PanelPeer(r, c) { paints_ = false; }
-};
-
 // --- group box ---
 
 class GroupBoxPeer : public Peer {
@@ -160,10 +155,6 @@ class BrowserPeer : public Peer {
 
 std::unique_ptr<Peer> NewPanelPeer(GtkRenderer& r, ui::Control& c) {
   return std::make_unique<PanelPeer>(r, c);
-}
-
-std::unique_ptr<Peer> NewPlainPeer(GtkRenderer& r, ui::Control& c) {
-  return std::make_unique<PlainPeer>(r, c);
 }
 
 std::unique_ptr<Peer> NewGroupBoxPeer(GtkRenderer& r, ui::Control& c) {

@@ -5,6 +5,7 @@
 
 #include "platform/gtk/gtk_peers.h"
 #include "platform/gtk/pictures.h"
+#include "platform/gtk/screen_shapes.h"
 #include "ui/application.h"
 #include "ui/form.h"
 
@@ -68,7 +69,8 @@ class FormPeer : public Peer {
       case ui::Prop::Style: {
         ui::BorderStyle b = form().border_style();
         gtk_window_set_resizable(win, b == ui::BorderStyle::Sizeable);
-        gtk_window_set_decorated(win, b != ui::BorderStyle::None);
+        // A shaped window has no frame: its shape cuts the frame away.
+        gtk_window_set_decorated(win, b != ui::BorderStyle::None && !form().region());
         if (!gtk_widget_get_realized(outer_))
           gtk_window_set_type_hint(win, b == ui::BorderStyle::Dialog ? GDK_WINDOW_TYPE_HINT_DIALOG
                                                                      : GDK_WINDOW_TYPE_HINT_NORMAL);
@@ -115,6 +117,10 @@ class FormPeer : public Peer {
       case ui::Prop::Icon:
         ApplyIcon();
         return;
+      case ui::Prop::Region:
+        Apply(ui::Prop::Style);
+        ApplyRegion();
+        return;
       default:
         break;
     }
@@ -129,6 +135,20 @@ class FormPeer : public Peer {
     for (GdkPixbuf* icon : icons) list = g_list_append(list, icon);
     gtk_window_set_icon_list(GTK_WINDOW(outer_), list);
     g_list_free_full(list, g_object_unref);
+  }
+
+  // The window's shape, in the toplevel's coordinates: the client area's rectangles moved
+  // down by the menu bar over it. Set again whenever the menu bar's height changes.
+  void ApplyRegion() {
+    const auto& region = form().region();
+    shape_offset_ = MenuBarHeight();
+    if (!region) {
+      gtk_widget_shape_combine_region(outer_, nullptr);
+      return;
+    }
+    cairo_region_t* shape = RegionOf(*region, 0, shape_offset_);
+    gtk_widget_shape_combine_region(outer_, shape);
+    cairo_region_destroy(shape);
   }
 
   void BuildMenu() {
@@ -183,6 +203,7 @@ class FormPeer : public Peer {
 
   static void OnClientAllocate(GtkWidget*, GdkRectangle* a, gpointer self) {
     auto* p = static_cast<FormPeer*>(self);
+    if (p->form().region() && p->MenuBarHeight() != p->shape_offset_) p->ApplyRegion();
     if (a->width == p->seen_w_ && a->height == p->seen_h_) return;
     p->seen_w_ = a->width;
     p->seen_h_ = a->height;
@@ -233,6 +254,7 @@ class FormPeer : public Peer {
   ui::MenuItem* root_ = nullptr;
   int seen_w_ = -1, seen_h_ = -1;  // the client size last asked for or allocated
   int seen_x_ = -1, seen_y_ = -1;  // the window's place last asked for or seen
+  int shape_offset_ = 0;           // the menu bar's height when the shape was set
 };
 
 }  // namespace

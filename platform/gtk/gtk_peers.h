@@ -155,11 +155,11 @@ class Peer : public ui::ControlPeer {
 
 // gtk_containers.cpp
 std::unique_ptr<Peer> NewPanelPeer(GtkRenderer& r, ui::Control& c);
-std::unique_ptr<Peer> NewPlainPeer(GtkRenderer& r, ui::Control& c);  // images' shapes
 std::unique_ptr<Peer> NewGroupBoxPeer(GtkRenderer& r, ui::Control& c);
 std::unique_ptr<Peer> NewBrowserPeer(GtkRenderer& r, ui::Control& c);
 // gtk_buttons.cpp
 std::unique_ptr<Peer> NewImagePeer(GtkRenderer& r, ui::Control& c);
+std::unique_ptr<Peer> NewShapePeer(GtkRenderer& r, ui::Control& c);
 std::unique_ptr<Peer> NewButtonPeer(GtkRenderer& r, ui::Control& c, bool flat);
 std::unique_ptr<Peer> NewCheckBoxPeer(GtkRenderer& r, ui::Control& c);
 std::unique_ptr<Peer> NewLabelPeer(GtkRenderer& r, ui::Control& c);

@@ -40,6 +40,7 @@ RealPlatform::RealPlatform(int* argc, char*** argv, GivenServices services,
   platform_.idle = &idle_;
   platform_.help = help_.get();
   platform_.http = &http_;
+  platform_.screen = &screen_;
 }
 
 RealPlatform::~RealPlatform() = default;

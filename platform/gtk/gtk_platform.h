@@ -14,6 +14,7 @@
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/help_window.h"
 #include "platform/gtk/idle_monitor.h"
+#include "platform/gtk/screen_shapes.h"
 #include "platform/platform.h"
 
 namespace platform::gtk {
@@ -61,6 +62,7 @@ class RealPlatform {
   WebKitBrowserFactory& browsers() { return *browsers_; }
   GtkRenderer& renderer() { return *renderer_; }
   HelpWindow& help() { return *help_; }
+  ScreenShapes& screen() { return screen_; }
 
  private:
   RealPlatform(int* argc, char*** argv, GivenServices services, const std::string& data_folder);
@@ -73,6 +75,7 @@ class RealPlatform {
   RealClock clock_;
   GtkDialogs dialogs_;
   GdkPointer pointer_;
+  ScreenShapes screen_;
   DesktopIdleMonitor idle_;  // the session bus's, asked only when the sleep watch needs it
   GivenServices services_;
   std::unique_ptr<HelpWindow> help_;  // hands its links out to the given shell

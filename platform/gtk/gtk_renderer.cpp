@@ -90,7 +90,7 @@ std::unique_ptr<ui::ControlPeer> GtkRenderer::CreatePeer(ui::Control& c) {
       p = NewGaugePeer(*this, c);
       break;
     case ui::Kind::Shape:
-      p = NewPlainPeer(*this, c);
+      p = NewShapePeer(*this, c);
       break;
   }
   p->Start();

@@ -279,6 +279,19 @@ class Pointer : public platform::Pointer {
   platform::Point origin{200, 150};  // the main window's client area on the screen
 };
 
+// A screen that shapes windows (unless told otherwise) and records the outlines shown.
+class Screen : public platform::Screen {
+ public:
+  bool CanShapeWindows() override { return can_shape; }
+  void ShowOutlines(const std::vector<ui::Rect>& rects) override {
+    outlines = rects;
+    outline_calls.push_back(rects);
+  }
+  bool can_shape = true;
+  std::vector<ui::Rect> outlines;                    // shown now
+  std::vector<std::vector<ui::Rect>> outline_calls;  // every call, in order
+};
+
 // The desktop's idle time as a test sets it; nullopt: a desktop that cannot say.
 class IdleMonitor : public platform::IdleMonitor {
  public:
@@ -381,6 +394,7 @@ struct Platform {
   IdleMonitor idle;
   HelpViewer help;
   Http http{scheduler};
+  Screen screen;
   platform::Platform get() {
     platform::Platform p{scheduler, clock, dialogs, browsers, shell, pointer};
     p.single_instance = &single_instance;
@@ -388,6 +402,7 @@ struct Platform {
     p.idle = &idle;
     p.help = &help;
     p.http = &http;
+    p.screen = &screen;
     return p;
   }
 };

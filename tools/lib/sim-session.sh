@@ -37,3 +37,23 @@ start_sim() {
     fail "hobnest-sim did not start"
   port=$(sed -n 's|^hobnest-sim: http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/hobnest-sim.log" | head -1)
 }
+
+# shoot FILE ARGS...: captures with import until two captures in a row are the same picture
+# (the window has finished drawing), then keeps the last.
+shoot() {
+  local out=$1
+  shift
+  local previous="$work/previous.png" current="$work/current.png"
+  local deadline=$((SECONDS + 20))
+  import "$@" "$previous"
+  while :; do
+    sleep 0.3
+    import "$@" "$current"
+    if [ "$(compare -metric AE "$previous" "$current" null: 2>&1 || true)" = "0" ]; then
+      mv "$current" "$out"
+      return 0
+    fi
+    mv "$current" "$previous"
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
+}
