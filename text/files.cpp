@@ -143,7 +143,8 @@ FileName LocalPath(std::string_view stored, const FileName& folder) {
   FileName local = ToUtf8(stored);
   std::replace(local.begin(), local.end(), '\\', '/');
   if (!folder.empty()) local = folder + "/" + local;
-  if (EndsWithIgnoringCase(local, ".exe") && !Exists(local)) {
+  // A Windows program folder keeps its "X.exe" (which cannot run here) beside our "X": ours wins.
+  if (EndsWithIgnoringCase(local, ".exe")) {
     std::string bare = local.substr(0, local.size() - 4);
     if (!bare.empty() && bare.back() != '/' && Exists(bare)) return bare;
   }

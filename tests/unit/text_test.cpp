@@ -374,9 +374,9 @@ TEST_F(TextFilesTest, LocalPath) {
   };
   const Case kCases[] = {
       {"AddIn\\006Quillet\\Quillet.exe", "AddIn/006Quillet/Quillet"},  // only "X" exists
-      {"AddIn\\Both\\Tool.exe", "AddIn/Both/Tool.exe"},                // both exist
-      {"Only.exe", "Only.exe"},                                        // only "X.exe" exists
-      {"AddIn\\Missing\\Gone.exe", "AddIn/Missing/Gone.exe"},          // neither exists
+      {"AddIn\\Both\\Tool.exe", "AddIn/Both/Tool"},  // both exist: the .exe cannot run here
+      {"Only.exe", "Only.exe"},                      // only "X.exe" exists
+      {"AddIn\\Missing\\Gone.exe", "AddIn/Missing/Gone.exe"},  // neither exists
       {"Upper.EXE", "Upper"},
       {"AddIn\\Folder\\Sub.exe", "AddIn/Folder/Sub.exe"},  // a folder "X" is not a program
       {"Skin\\Blue.skn", "Skin/Blue.skn"},
