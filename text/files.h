@@ -55,8 +55,9 @@ class AtomicFile {
   bool ok_ = true;
 };
 
-// The names in a folder in the order the system lists them, "." and ".." included; nullopt when
-// it cannot be listed. They are file names, whatever bytes the file system holds.
+// The names in a folder, "." and ".." included, in the order a Windows folder lists them (by
+// their upper-case letters), not in the order the file system keeps them; nullopt when it cannot
+// be listed. They are file names, whatever bytes the file system holds.
 std::optional<std::vector<FileName>> ListFolder(const FileName& path);
 
 // Whether path names something other than a folder, as the original's file existence test did.
