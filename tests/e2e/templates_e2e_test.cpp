@@ -47,7 +47,7 @@ namespace fs = std::filesystem;
 using platform::gtk::RealPlatform;
 
 // The source tree, for the add-ins the program folder ships.
-const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+const fs::path kSourceRoot = testing_support::SourceRoot();
 
 const std::string kEditorTitle = "定型文エディター for Mirabo Version 1.1";
 
