@@ -16,6 +16,7 @@
 #include "browser/member/visit_list.h"
 #include "browser/templates/template_keys.h"
 #include "tests/e2e/mirabo_harness.h"
+#include "tests/support/folders.h"
 #include "text/teikei.h"
 
 namespace mirabo::e2e {
@@ -24,9 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace text::literals;
 
-// tests/fixtures, found before any test enters its working folder.
-const fs::path kFixtures =
-    fs::absolute(fs::path(__FILE__).parent_path().parent_path() / "fixtures");
+const fs::path kFixtures = testing_support::SourceRoot() / "tests" / "fixtures";
 
 // Every file under a folder, by its path inside it, with its bytes.
 std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
