@@ -143,7 +143,8 @@ FileName LocalPath(std::string_view stored, const FileName& folder) {
   FileName local = ToUtf8(stored);
   std::replace(local.begin(), local.end(), '\\', '/');
   if (!folder.empty()) local = folder + "/" + local;
-  if (EndsWithIgnoringCase(local, ".exe") && !Exists(local)) {
+  // A Windows program folder keeps its "X.exe" (which cannot run here) beside our "X": ours wins.
+  if (EndsWithIgnoringCase(local, ".exe")) {
     std::string bare = local.substr(0, local.size() - 4);
     if (!bare.empty() && bare.back() != '/' && Exists(bare)) return bare;
   }
@@ -160,6 +161,14 @@ std::optional<std::vector<FileName>> ListFolder(const FileName& path) {
   std::vector<FileName> names;
   while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
   closedir(dir);
+  // A Windows folder lists its names in the order of their upper-case letters, whatever order
+  // they were made in; the programs show what they find in that order (Quillet's add-in above
+  // Grabbit's). UTF-8's byte order is the characters' order; only ASCII letters are folded.
+  auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+  std::stable_sort(names.begin(), names.end(), [&](const FileName& a, const FileName& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return upper(x) < upper(y); });
+  });
   return names;
 }
 

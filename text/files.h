@@ -55,8 +55,9 @@ class AtomicFile {
   bool ok_ = true;
 };
 
-// The names in a folder in the order the system lists them, "." and ".." included; nullopt when
-// it cannot be listed. They are file names, whatever bytes the file system holds.
+// The names in a folder, "." and ".." included, in the order a Windows folder lists them (by
+// their upper-case letters), not in the order the file system keeps them; nullopt when it cannot
+// be listed. They are file names, whatever bytes the file system holds.
 std::optional<std::vector<FileName>> ListFolder(const FileName& path);
 
 // Whether path names something other than a folder, as the original's file existence test did.
@@ -71,9 +72,10 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view ending);
 // A stored path as the file name it stands for. The text becomes UTF-8 character by character
 // before anything else is read from it, so a Shift-JIS character whose second byte is 0x5C
 // ("ソ", "表", "能") stays whole; then each backslash becomes a folder separator, and "X.exe"
-// names "X" when only that exists. A folder (a file name, such as an add-in's folder as the
-// listing gave it) goes in front of the stored path, as the original joined an add-in's folder
-// and the names in its addin.txt; without one the name is in the working folder.
+// names "X" when that exists (a Windows folder's "X.exe" beside it is not a program here). A folder
+// (a file name, such as an add-in's folder as the listing gave it) goes in front of the stored
+// path, as the original joined an add-in's folder and the names in its addin.txt; without one the
+// name is in the working folder.
 FileName LocalPath(std::string_view stored, const FileName& folder = {});
 
 }  // namespace text

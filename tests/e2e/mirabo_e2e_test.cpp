@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -289,7 +293,37 @@ struct LostPageCase {
   const char* name;
   int slot;  // 0: the site tab, 1: the home tab, 2: a program tab
   Loss loss;
+  bool killed = false;  // the web process killed with SIGKILL, not ended through the view
 };
+
+// The web processes this process started (directly or through a launcher), by process ID.
+std::set<pid_t> WebProcesses() {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, std::string> name;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string id = e.path().filename();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "stat");
+    std::string stat;
+    if (!std::getline(in, stat)) continue;
+    const std::size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const pid_t pid = std::stoi(id);
+    name[pid] = stat.substr(open + 1, close - open - 1);
+    std::istringstream rest(stat.substr(close + 2));
+    std::string state;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (state != "Z") parent[pid] = ppid;
+  }
+  std::set<pid_t> found;
+  for (const auto& [pid, ppid] : parent) {
+    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
+    for (pid_t p = ppid; p > 1 && parent.count(p); p = parent[p])
+      if (p == getpid()) found.insert(pid);
+  }
+  return found;
+}
 
 class LostPageTest : public MiraboE2eTest, public ::testing::WithParamInterface<LostPageCase> {};
 
@@ -304,6 +338,8 @@ TEST_P(LostPageTest, TheTabGoesOrComesBackFresh) {
   std::string page = c.loss == Loss::ClosesItself  ? Url("/selfclose.jsp?auto=1")
                      : c.loss == Loss::ProcessEnds ? Url("/generic.jsp")
                                                    : never.Url("/slow.jsp");
+  // The tab's own web process: the one that comes with its page.
+  const std::set<pid_t> processes_before = WebProcesses();
   if (c.slot == 2)
     ASSERT_EQ(Main().OpenTab(page, false, "DoNewTabExecute"), 2);
   else
@@ -317,16 +353,38 @@ TEST_P(LostPageTest, TheTabGoesOrComesBackFresh) {
     // The program has had the completed document (its busy mark is down).
     ASSERT_TRUE(PumpUntil([&] { return Shows(c.slot, "/generic.jsp") && browser->tag() == 0; }))
         << Location(c.slot);
-    webkit_web_view_terminate_web_process(ViewOf(*browser));
   } else if (c.loss == Loss::ProcessEndsLoading) {
     ASSERT_TRUE(PumpUntil([&] { return never.Connected(); }));
-    webkit_web_view_terminate_web_process(ViewOf(*browser));
   }
+  std::set<pid_t> own;
+  if (c.killed) {
+    ASSERT_TRUE(PumpUntil([&] {
+      own.clear();
+      for (pid_t p : WebProcesses())
+        if (!processes_before.count(p)) own.insert(p);
+      return own.size() == 1;
+    })) << own.size()
+        << " web processes came with the page";
+  }
+  // Another tab is on its way to a page meanwhile.
+  SilentServer elsewhere;
+  const int loading_slot = Main().OpenTab(elsewhere.Url("/loading.jsp"), false, "DoNewTabExecute");
+  ASSERT_EQ(loading_slot, c.slot == 2 ? 3 : 2);
+  platform::WebBrowser* loading = Slot(loading_slot);
+  ASSERT_TRUE(PumpUntil([&] { return elsewhere.Connected(); }));
+  if (c.killed)
+    ASSERT_EQ(kill(*own.begin(), SIGKILL), 0);
+  else if (c.loss != Loss::ClosesItself)
+    webkit_web_view_terminate_web_process(ViewOf(*browser));
   ASSERT_TRUE(PumpUntil([&] { return Slot(c.slot) != browser; })) << Location(c.slot);
+  // The loading tab keeps its browser, still on its way to its page.
+  EXPECT_EQ(Slot(UsedSlots() - 1), loading);
+  EXPECT_EQ(loading->tag(), 1);
+  EXPECT_EQ(Location(UsedSlots() - 1), elsewhere.Url("/loading.jsp"));
+  EXPECT_EQ(Main().ScreenTab->PageCount(), UsedSlots());
   switch (c.slot) {
     case 2:
-      EXPECT_EQ(UsedSlots(), 2);
-      EXPECT_EQ(Main().ScreenTab->PageCount(), 2);
+      EXPECT_EQ(UsedSlots(), 3);
       for (int i = 0; i < Main().ScreenTab->PageCount(); ++i)
         EXPECT_NE(Main().ScreenTab->Page(i), sheet);
       break;
@@ -354,21 +412,26 @@ TEST_P(LostPageTest, TheTabGoesOrComesBackFresh) {
     EXPECT_EQ(Slot(i), others[i]) << "slot " << i;
   }
   EXPECT_TRUE(ShowsHomepage(TMain::kHomeSlot, "taro")) << Location(TMain::kHomeSlot);
-  EXPECT_EQ(UsedSlots(), 2);
+  EXPECT_EQ(UsedSlots(), 3);
   EXPECT_TRUE(answerer->seen.empty());
   EXPECT_TRUE(shell.opened.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tabs, LostPageTest,
-    ::testing::Values(LostPageCase{"ProgramTabClosesItself", 2, Loss::ClosesItself},
-                      LostPageCase{"HomeTabClosesItself", 1, Loss::ClosesItself},
-                      LostPageCase{"SiteTabClosesItself", 0, Loss::ClosesItself},
-                      LostPageCase{"ProgramTabProcessEnds", 2, Loss::ProcessEnds},
-                      LostPageCase{"HomeTabProcessEnds", 1, Loss::ProcessEnds},
-                      LostPageCase{"SiteTabProcessEnds", 0, Loss::ProcessEnds},
-                      LostPageCase{"ProgramTabProcessEndsLoading", 2, Loss::ProcessEndsLoading},
-                      LostPageCase{"HomeTabProcessEndsLoading", 1, Loss::ProcessEndsLoading}),
+    ::testing::Values(
+        LostPageCase{"ProgramTabClosesItself", 2, Loss::ClosesItself},
+        LostPageCase{"HomeTabClosesItself", 1, Loss::ClosesItself},
+        LostPageCase{"SiteTabClosesItself", 0, Loss::ClosesItself},
+        LostPageCase{"ProgramTabProcessEnds", 2, Loss::ProcessEnds},
+        LostPageCase{"HomeTabProcessEnds", 1, Loss::ProcessEnds},
+        LostPageCase{"SiteTabProcessEnds", 0, Loss::ProcessEnds},
+        LostPageCase{"ProgramTabProcessEndsLoading", 2, Loss::ProcessEndsLoading},
+        LostPageCase{"HomeTabProcessEndsLoading", 1, Loss::ProcessEndsLoading},
+        // A new tab's page comes in a web process of its own, which is found and killed; the
+        // fixed tabs' pages stay in the process of their first pages, which cannot be told
+        // apart from outside, and theirs is ended through the view.
+        LostPageCase{"ProgramTabProcessKilled", 2, Loss::ProcessEnds, true}),
     [](const ::testing::TestParamInfo<LostPageCase>& info) { return info.param.name; });
 
 // --- the chat button ----------------------------------------------------------------------

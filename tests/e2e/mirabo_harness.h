@@ -327,6 +327,16 @@ class MiraboE2eTest : public ::testing::Test {
         << Location(TMain::kHomeSlot);
   }
 
+  // Chooses a menu item through its widget, as a click on it does; the pop-up menu's items
+  // exist once it has popped up.
+  void Choose(ui::MenuItem& item, bool popup = false) {
+    if (popup) real->renderer().Popup(*Main().PopupMenu1);
+    GtkWidget* w = GtkRenderer::MenuItemWidgetOf(item);
+    ASSERT_NE(w, nullptr) << item.caption();
+    gtk_menu_item_activate(GTK_MENU_ITEM(w));
+    if (popup) gtk_menu_popdown(GTK_MENU(real->renderer().PopupWidgetOf(*Main().PopupMenu1)));
+  }
+
   // Opens the login manager with the main window's login button, as the member does; whether
   // its window came up.
   bool ShowLoginManager() {

@@ -21,15 +21,6 @@ class VisitE2eTest : public MiraboE2eTest {
  protected:
   TVisit& Visit() { return *program->Visit; }
 
-  // Chooses a menu item through its widget, as a click on it does; the pop-up menu's items
-  // exist once it has popped up.
-  void Choose(ui::MenuItem& item, bool popup = false) {
-    if (popup) real->renderer().Popup(*Main().PopupMenu1);
-    GtkWidget* w = GtkRenderer::MenuItemWidgetOf(item);
-    ASSERT_NE(w, nullptr) << item.caption();
-    gtk_menu_item_activate(GTK_MENU_ITEM(w));
-    if (popup) gtk_menu_popdown(GTK_MENU(real->renderer().PopupWidgetOf(*Main().PopupMenu1)));
-  }
   // What a menu's items show on the screen (UTF-8).
   std::vector<std::string> Shown(ui::MenuItem& menu, bool popup = false) {
     if (popup) real->renderer().Popup(*Main().PopupMenu1);

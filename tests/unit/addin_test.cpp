@@ -53,16 +53,16 @@ class AddInTest : public ProgramTest {
 
 TEST_F(AddInTest, ButtonsForTheAddInsFound) {
   DefaultIcon();
+  AddIn("nohint", "[PATH]tool\r\n[ICON]missing.ico\r\n");
   AddIn("006Quillet", Sj("[HINT]定型文エディタ\r\n[PATH]AddIn\\006Quillet\\Quillet.exe\r\n"
                          "[PRAM]\r\n[ICON]quillet.ico\r\n"));
   ASSERT_TRUE(text::WriteAtomic("AddIn/006Quillet/quillet.ico", "ico"));
-  AddIn("nohint", "[PATH]tool\r\n[ICON]missing.ico\r\n");
   std::filesystem::create_directories("AddIn/empty");
   Start();
   ASSERT_EQ(main().addin_strip().Buttons().size(), 2u);
-  // Listing order is the system's: find each by its path.
-  int quillet = main().addin_strip().Entries()[0].Path == "tool" ? 1 : 0;
-  int other = 1 - quillet;
+  // In the order a Windows folder lists them, by name.
+  const int quillet = 0, other = 1;
+  EXPECT_EQ(main().addin_strip().Entries()[other].Path, "tool");
   EXPECT_EQ(main().addin_strip().Buttons()[quillet]->bounds(),
             (ui::Rect{7, 25 + 25 * quillet, 20, 20}));
   EXPECT_EQ(ImageOf(quillet)->hint(), "定型文エディタ"_sj);

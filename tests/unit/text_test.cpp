@@ -356,6 +356,18 @@ TEST_F(TextFilesTest, ExistsAndRemove) {
   EXPECT_TRUE(Listing() == std::set<std::string>{"Skin"});
 }
 
+// Names come in a Windows folder's order, by their upper-case letters, whichever order they were
+// made in and the file system keeps them in.
+TEST_F(TextFilesTest, ListFolderGivesTheNamesInAWindowsFoldersOrder) {
+  ASSERT_EQ(::mkdir("AddIn", 0755), 0);
+  for (const char* name : {"b", "Z", "007Grabbit", "a2", "006Quillet", "A", "日本", "default.ico"})
+    Put(std::string("AddIn/") + name, "");
+  EXPECT_EQ(text::ListFolder("AddIn"),
+            (std::vector<std::string>{".", "..", "006Quillet", "007Grabbit", "A", "a2", "b",
+                                      "default.ico", "Z", "日本"}));
+  EXPECT_EQ(text::ListFolder("missing"), std::nullopt);
+}
+
 TEST_F(TextFilesTest, LocalPath) {
   ASSERT_EQ(::mkdir("AddIn", 0755), 0);
   ASSERT_EQ(::mkdir("AddIn/006Quillet", 0755), 0);
@@ -374,9 +386,9 @@ TEST_F(TextFilesTest, LocalPath) {
   };
   const Case kCases[] = {
       {"AddIn\\006Quillet\\Quillet.exe", "AddIn/006Quillet/Quillet"},  // only "X" exists
-      {"AddIn\\Both\\Tool.exe", "AddIn/Both/Tool.exe"},                // both exist
-      {"Only.exe", "Only.exe"},                                        // only "X.exe" exists
-      {"AddIn\\Missing\\Gone.exe", "AddIn/Missing/Gone.exe"},          // neither exists
+      {"AddIn\\Both\\Tool.exe", "AddIn/Both/Tool"},  // both exist: the .exe cannot run here
+      {"Only.exe", "Only.exe"},                      // only "X.exe" exists
+      {"AddIn\\Missing\\Gone.exe", "AddIn/Missing/Gone.exe"},  // neither exists
       {"Upper.EXE", "Upper"},
       {"AddIn\\Folder\\Sub.exe", "AddIn/Folder/Sub.exe"},  // a folder "X" is not a program
       {"Skin\\Blue.skn", "Skin/Blue.skn"},
