@@ -75,6 +75,11 @@ WebKitShared::WebKitShared(const std::string& data_folder) {
   // A page shown again from history is loaded again, so its documents complete again.
   webkit_settings_set_enable_page_cache(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // The site's pages are plain documents, drawn alike without the compositor's GPU layers. With
+  // them each web process keeps surfaces of its own: some 35 MiB a tab where Mesa draws them in
+  // memory (a display without a GPU), which with 32 tabs is most of what the pages cost.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // Nothing is fetched or sent that the page did not ask for.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   webkit_settings_set_enable_dns_prefetching(settings, FALSE);

@@ -64,6 +64,7 @@ load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The µs from exec to the nth load finished of the address (default the first), or nothing yet.
 finished_after_exec() {
+  [ -f "$1" ] || return 0
   awk -v url="$2" -v nth="${3:-1}" '$2 == "exec" && !t0 { t0 = $3 }
     $1 == "bench-load:" && $4 == url && ++n == nth && t0 { print $3 - t0; exit }' "$1"
 }
@@ -128,7 +129,8 @@ open32() {
     mirabo)
       launch mirabo "$dir"
       pids=("$run_pid") traces=("$run_trace")
-      bench_wait 60 test "$(finished_count "$run_trace")" -ge 1 || bench_fail "mirabo: no homepage"
+      first_() { [ "$(finished_count "$run_trace")" -ge 1 ]; }
+      bench_wait 60 first_ || bench_fail "mirabo: no homepage"
       local window
       window=$(xdotool search --onlyvisible --pid "$run_pid" | head -1)
       xdotool windowfocus --sync "$window"
@@ -152,7 +154,7 @@ open32() {
   bench_wait 240 all_ || bench_fail "$kind: only $(finished_count "${traces[@]}") of $want homepages"
 }
 
-declare -A pss32 own32 nproc32 cpu32
+declare -A pss32 own32 nproc32 cpu32 mp mo
 for kind in mirabo epiphany surf; do
   open32 "$kind"
   sleep "$settle32"
