@@ -1,17 +1,20 @@
 // A GTK module for the benchmarks of tools/bench/ (GTK_MODULES=path/to/this.so), loaded alike
 // into Mirabo, the bare view and the peer browsers: at every web view's load-changed with
-// WEBKIT_LOAD_FINISHED it prints "bench-load: finished <monotonic µs> <address>" to stderr, so
-// each program is timed at the same WebKit event.
+// WEBKIT_LOAD_STARTED or WEBKIT_LOAD_FINISHED it prints "bench-load: started|finished
+// <monotonic µs> <address>" to stderr, so each program is timed at the same WebKit events.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 namespace {
 
 gboolean OnLoadChanged(GSignalInvocationHint*, guint n, const GValue* values, gpointer) {
-  if (n < 2 || g_value_get_enum(&values[1]) != WEBKIT_LOAD_FINISHED) return TRUE;
+  if (n < 2) return TRUE;
+  const int event = g_value_get_enum(&values[1]);
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return TRUE;
   WebKitWebView* view = WEBKIT_WEB_VIEW(g_value_get_object(&values[0]));
   const char* uri = webkit_web_view_get_uri(view);
-  g_printerr("bench-load: finished %" G_GINT64_FORMAT " %s\n", g_get_monotonic_time(),
+  g_printerr("bench-load: %s %" G_GINT64_FORMAT " %s\n",
+             event == WEBKIT_LOAD_STARTED ? "started" : "finished", g_get_monotonic_time(),
              uri ? uri : "");
   return TRUE;
 }

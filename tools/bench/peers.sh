@@ -3,7 +3,7 @@
 # hobnest-sim pages: GNOME Web (epiphany-browser) and surf, both on WebKitGTK too (this script
 # installs them), and tests/bench/plain_view, the bare WebKitGTK view. Every program gets the GTK
 # module tests/bench/load_finished_hook.cpp, which stamps each web view's load-changed at
-# WEBKIT_LOAD_FINISHED: the same WebKit event in every program. All share one session bus of the
+# WEBKIT_LOAD_STARTED and WEBKIT_LOAD_FINISHED: the same WebKit events in every program. All share one session bus of the
 # script's own and a virtual display of its own; each starts cold (fresh data folders).
 #
 # One page, RUNS (default 5) rounds, the programs taking turns in each round:
@@ -62,11 +62,12 @@ epiphany() {
 }
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# The µs from exec to the nth load finished of the address (default the first), or nothing yet.
+# The µs from exec to the first load of the address that finished (or, with a third argument
+# "started", to the first that started), or nothing yet.
 finished_after_exec() {
   [ -f "$1" ] || return 0
-  awk -v url="$2" -v nth="${3:-1}" '$2 == "exec" && !t0 { t0 = $3 }
-    $1 == "bench-load:" && $4 == url && ++n == nth && t0 { print $3 - t0; exit }' "$1"
+  awk -v url="$2" -v event="${3:-finished}" '$2 == "exec" && !t0 { t0 = $3 }
+    $1 == "bench-load:" && $2 == event && $4 == url && t0 { print $3 - t0; exit }' "$1"
 }
 # How many loads of the address have finished in the traces given.
 finished_count() { cat "$@" 2>/dev/null | grep -c "^bench-load: finished [0-9]* $homepage\$" || true; }
@@ -108,6 +109,8 @@ for n in $(seq 0 "$runs"); do
     done_() { [ -n "$(finished_after_exec "$run_trace" "$homepage")" ]; }
     bench_wait 60 done_ || { sed 's/^/  /' "$run_trace" >&2; bench_fail "$kind: no homepage"; }
     t=$(finished_after_exec "$run_trace" "$homepage")
+    began=$(finished_after_exec "$run_trace" "$homepage" started)
+    began=${began:+$((began / 1000)) ms} # GNOME Web starts its first load at another address
     sleep "$settle"
     read -r p o _ < <(memory_of "$run_pid")
     bench_stop "$run_pid"
@@ -115,8 +118,8 @@ for n in $(seq 0 "$runs"); do
     ms[$kind]+=" $((t / 1000))"
     pss[$kind]+=" $p"
     own[$kind]+=" $o"
-    echo "round $n $kind: exec to load finished $((t / 1000)) ms, Pss $((p / 1024)) MiB," \
-      "private $((o / 1024)) MiB"
+    echo "round $n $kind: exec to load finished $((t / 1000)) ms (started at ${began:-?})," \
+      "Pss $((p / 1024)) MiB, private $((o / 1024)) MiB"
   done
 done
 
