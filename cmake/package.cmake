@@ -52,8 +52,9 @@ Its files are byte-compatible with the Windows program it comes from.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the programs call or load at run time, beyond the libraries they link: Japanese fonts
 # for the pages and forms; WMF pictures through GdkPixbuf's metafile loader, which needs its
-# fonts; EMF pictures as SVG through emf2svg-conv, drawn by GdkPixbuf's SVG loader.
+# fonts; EMF pictures as SVG through emf2svg-conv, drawn by GdkPixbuf's SVG loader; bubblewrap
+# and the D-Bus proxy for WebKit's sandbox of the web processes.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-ipafont-gothic | fonts-japanese-gothic, libwmf-0.2-7-gtk, fonts-urw-base35, emf2svg, librsvg2-common")
+    "fonts-ipafont-gothic | fonts-japanese-gothic, libwmf-0.2-7-gtk, fonts-urw-base35, emf2svg, librsvg2-common, bubblewrap, xdg-dbus-proxy")
 
 include(CPack)

@@ -7,14 +7,29 @@ std::string Sim::Impl::SpeakerName(const Ctx& c) const {
   return c.viewer ? c.viewer->nickname : std::string(kGuest);
 }
 
+namespace {
+
+// The refresh period a chat page was asked for, in whole seconds (1 to 3600), or empty.
+std::string RefreshSeconds(const std::string& asked) {
+  if (asked.empty() || asked.size() > 4 ||
+      asked.find_first_not_of("0123456789") != std::string::npos)
+    return {};
+  const int n = std::stoi(asked);
+  return n >= 1 && n <= 3600 ? std::to_string(n) : std::string();
+}
+
+}  // namespace
+
 Reply Sim::Impl::ChatRoom(Ctx& c) {
   const Member* owner = FindMember(c.Query("id"));
   if (!owner) return NoSuchHomepage(c);
   std::string id = Html(UrlPart(owner->id));
+  // refresh=N: the log reloads itself every N seconds, as a busy room's log does.
+  const std::string refresh = RefreshSeconds(c.Query("refresh"));
   return {200, FramesetPage(kGenericTitle,
                             "<frameset rows=\"*,44\" frameborder=\"0\" border=\"0\">\n"
                             "<frame name=\"log\" src=\"/chat/log.jsp?id=" +
-                                id +
+                                id + (refresh.empty() ? "" : "&amp;refresh=" + refresh) +
                                 "\">\n"
                                 "<frame name=\"input\" src=\"/chat/input.jsp?id=" +
                                 id +
@@ -34,6 +49,9 @@ Reply Sim::Impl::ChatLog(Ctx& c) {
             ")</small></p>\n";
   }
   body += "</div>";
+  if (const std::string refresh = RefreshSeconds(c.Query("refresh")); !refresh.empty())
+    body += "\n<script type=\"text/javascript\">setTimeout(function () { location.reload(); }, " +
+            refresh + "000);</script>";
   return {200, Page(kGenericTitle, body)};
 }
 

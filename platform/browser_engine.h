@@ -68,6 +68,9 @@ class BrowserFactory {
   // A new engine; related_to is the opener for a new window (nullptr otherwise). nullptr when
   // it cannot be created.
   virtual std::unique_ptr<BrowserEngine> Create(BrowserEngine* related_to) = 0;
+  // Whether the pages run confined, unable to reach the member's files (the program folder
+  // included) whatever their scripts try. False where the system cannot confine them.
+  virtual bool PagesConfined() const { return false; }
 };
 
 }  // namespace platform

@@ -23,6 +23,8 @@ packages=(
   desktop-file-utils appstream
   # HTTP on the GLib loop: the version check and Grabbit.
   libcurl4-openssl-dev
+  # WebKit's sandbox for the web processes.
+  bubblewrap xdg-dbus-proxy
 )
 
 missing=()

@@ -398,6 +398,10 @@ void TMain::InitTimerTimer() {
   UpdatePageClose();
   actions().Find("DoLoadConfig")->Execute();
   actions().Find("DoVersionCheck")->Execute();
+  // Where the system cannot confine the pages, they run as before, and the member is told once
+  // (an outcome of the version check that comes later takes the panel, as any later message).
+  if (!prog_.platform.browsers.PagesConfined())
+    SB->SetPanelText(0, "ページを隔離して開けない環境です（bubblewrap）。"_sj);
   prog_.Visit->LoadVisitList();
   prog_.OnlStat->LoadSettings();
   // Everything the page watcher looks at is there now.

@@ -48,6 +48,8 @@ WebKitBrowserFactory::WebKitBrowserFactory(const std::string& data_folder)
 
 WebKitBrowserFactory::~WebKitBrowserFactory() = default;
 
+bool WebKitBrowserFactory::PagesConfined() const { return shared_->sandboxed; }
+
 bool WebKitBrowserFactory::AllowCertificate(const std::string& pem_file, const std::string& host) {
   GError* error = nullptr;
   GTlsCertificate* certificate = g_tls_certificate_new_from_file(pem_file.c_str(), &error);

@@ -92,6 +92,8 @@ class WebKitBrowserFactory : public platform::BrowserFactory {
   WebKitBrowserFactory& operator=(const WebKitBrowserFactory&) = delete;
 
   std::unique_ptr<platform::BrowserEngine> Create(platform::BrowserEngine* related_to) override;
+  // The web processes run in WebKit's sandbox, where bubblewrap can run.
+  bool PagesConfined() const override;
 
   // Trusts the certificate in a PEM file for one host (a name or address, without port) in
   // these engines only, as a site's own certificate that no authority of the system signed;

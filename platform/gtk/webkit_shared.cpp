@@ -10,6 +10,28 @@
 
 namespace platform::gtk {
 
+bool SandboxCanRun() {
+  const char* named = g_getenv("MIRABO_BWRAP");
+  gchar* bwrap = g_find_program_in_path(named && *named ? named : "bwrap");
+  gchar* proxy = g_find_program_in_path("xdg-dbus-proxy");
+  bool runs = false;
+  if (bwrap && proxy) {
+    // The namespaces WebKit asks of bubblewrap for a web process.
+    const gchar* argv[] = {
+        bwrap,   "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--proc", "/proc",
+        "--dev", "/dev",          "/bin/true",         nullptr};
+    gint status = -1;
+    runs = g_spawn_sync(
+               nullptr, const_cast<gchar**>(argv), nullptr,
+               static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+               nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
+           g_spawn_check_wait_status(status, nullptr);
+  }
+  g_free(bwrap);
+  g_free(proxy);
+  return runs;
+}
+
 WebKitShared::WebKitShared(const std::string& data_folder) {
   WebKitWebsiteDataManager* data = nullptr;
   if (data_folder.empty()) {
@@ -40,6 +62,12 @@ WebKitShared::WebKitShared(const std::string& data_folder) {
   webkit_memory_pressure_settings_free(memory);
   g_object_unref(data);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  // Before the first web process starts. The web processes get only what WebKit gives them
+  // (the system's libraries, fonts and themes, read-only): none of the member's folders, the
+  // program folder with your.id included; the cache and the stored data are the network
+  // process's.
+  sandboxed = SandboxCanRun();
+  webkit_web_context_set_sandbox_enabled(context, sandboxed);
 
   settings = webkit_settings_new();
   // Pages may open windows from script, as the original control let them.
@@ -47,6 +75,11 @@ WebKitShared::WebKitShared(const std::string& data_folder) {
   // A page shown again from history is loaded again, so its documents complete again.
   webkit_settings_set_enable_page_cache(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // The site's pages are plain documents, drawn alike without the compositor's GPU layers. With
+  // them each web process keeps surfaces of its own: some 35 MiB a tab where Mesa draws them in
+  // memory (a display without a GPU), which with 32 tabs is most of what the pages cost.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // Nothing is fetched or sent that the page did not ask for.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   webkit_settings_set_enable_dns_prefetching(settings, FALSE);

@@ -15,6 +15,12 @@ namespace platform::gtk {
 
 class WebKitEngine;
 
+// Whether WebKit's web-process sandbox can run on this machine: bubblewrap (MIRABO_BWRAP names
+// another program to try in its place) starts a process in new namespaces, and the D-Bus proxy the
+// sandbox puts between the web processes and the buses is there. Where either fails, WebKit
+// would end the program at its first web process, so the sandbox is left off.
+bool SandboxCanRun();
+
 struct WebKitShared {
   explicit WebKitShared(const std::string& data_folder);
   ~WebKitShared();
@@ -24,6 +30,10 @@ struct WebKitShared {
   // A report of our scripts, handed to the engine of the view it names.
   static void OnMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
 
+  // Whether the web processes run in WebKit's sandbox (bubblewrap): the pages come from a site
+  // any member writes into, so they see no more of the file system than WebKit gives them.
+  // False where bubblewrap cannot run here (SandboxCanRun); the pages then run as before.
+  bool sandboxed = false;
   WebKitWebContext* context = nullptr;
   WebKitSettings* settings = nullptr;
   WebKitUserContentManager* content = nullptr;

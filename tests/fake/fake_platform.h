@@ -250,6 +250,8 @@ class BrowserFactory : public platform::BrowserFactory {
   explicit BrowserFactory(Scheduler* scheduler = nullptr) : gate_(scheduler) {}
   ~BrowserFactory() override;
   std::unique_ptr<platform::BrowserEngine> Create(platform::BrowserEngine* related) override;
+  bool PagesConfined() const override { return confined; }
+  bool confined = true;          // false: a system where the pages cannot be confined
   int fail_next = 0;             // how many of the next creations fail
   std::vector<Engine*> created;  // every engine made, in order; check alive() before use
   bool alive(const Engine* e) const;

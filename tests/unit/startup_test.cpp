@@ -186,6 +186,27 @@ TEST_F(StartupTest, TimersOfTheMainWindow) {
   EXPECT_EQ(m.SleepTimer.interval(), 60000);
 }
 
+// Where the system cannot confine the pages, the program still starts and says so once.
+TEST_F(StartupTest, PagesThatCannotBeConfinedAreToldOnce) {
+  fp.browsers.confined = false;
+  fp.http.replies[text::Hosts::Url(TestHosts().update, "/Software/Mirabo.txt")] =
+      fake::Http::Reply{.body = "34", .delay_ms = 1000};
+  Start();
+  EXPECT_EQ(main().SB->PanelText(0), Sj("ページを隔離して開けない環境です（bubblewrap）。"));
+  EXPECT_EQ(engine(1).navigations.back(), "http://hp.test/@taro");
+  // The version check's outcome comes later and takes the panel; nothing puts it back.
+  fp.scheduler.Advance(2000);
+  EXPECT_EQ(main().SB->PanelText(0), Sj("ミラボは最新の状態です。"));
+  LoadFixedTabs();
+  fp.scheduler.Advance(5000);
+  EXPECT_EQ(main().SB->PanelText(0), Sj("ミラボは最新の状態です。"));
+}
+
+TEST_F(StartupTest, ConfinedPagesAreNotMentioned) {
+  Start();
+  EXPECT_NE(main().SB->PanelText(0), Sj("ページを隔離して開けない環境です（bubblewrap）。"));
+}
+
 TEST_F(StartupTest, WatcherTicksBeforeAndAfterTheStartUpTickBothWork) {
   // The watcher's timer starts with the start-up tick, but its check copes with the other
   // order too: run before the start-up tick, it finds two browsers with no document and mark 0,
