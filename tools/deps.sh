@@ -21,6 +21,8 @@ packages=(
   desktop-file-utils appstream
   # HTTP on the GLib loop: the version check and Grabbit.
   libcurl4-openssl-dev
+  # The fuzz targets (tools/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+const fs::path kSourceRoot = fs::path(MIRABO_SOURCE_DIR);
 constexpr char kGuide[] = "Mirabo公式ガイドブック";
 
 // Every cursor set on a window, in order (the name it was made from, or "" for none).

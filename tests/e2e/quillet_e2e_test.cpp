@@ -155,8 +155,7 @@ TEST_F(QuilletOnScreenTest, WindowShowsThePageWithItsHeadingCentred) {
 }
 
 // The source tree, for the program's icon file.
-const std::filesystem::path kSourceRoot =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+const std::filesystem::path kSourceRoot = std::filesystem::path(MIRABO_SOURCE_DIR);
 
 // A picture's pixels as RGBA bytes, row by row.
 std::string Rgba(GdkPixbuf* p) {

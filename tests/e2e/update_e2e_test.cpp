@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace text::literals;
 
-const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+const fs::path kSourceRoot = fs::path(MIRABO_SOURCE_DIR);
 
 class UpdateE2eTest : public MiraboE2eTest {
  protected:

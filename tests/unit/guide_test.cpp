@@ -15,8 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGuideFolder = fs::path(__FILE__).parent_path().parent_path().parent_path() /
-                              "assets" / "Mirabo公式ガイドブック";
+const fs::path kGuideFolder = fs::path(MIRABO_SOURCE_DIR) / "assets" / "Mirabo公式ガイドブック";
 
 using GuideTest = ProgramTest;
 
