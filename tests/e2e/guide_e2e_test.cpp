@@ -17,13 +17,14 @@
 #include "platform/gtk/app_cursor.h"
 #include "platform/gtk/help_window.h"
 #include "tests/e2e/mirabo_harness.h"
+#include "tests/support/folders.h"
 
 namespace mirabo::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceRoot = fs::path(MIRABO_SOURCE_DIR);
+const fs::path kSourceRoot = testing_support::SourceRoot();
 constexpr char kGuide[] = "Mirabo公式ガイドブック";
 
 // Every cursor set on a window, in order (the name it was made from, or "" for none).

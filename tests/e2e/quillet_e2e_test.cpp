@@ -155,7 +155,7 @@ TEST_F(QuilletOnScreenTest, WindowShowsThePageWithItsHeadingCentred) {
 }
 
 // The source tree, for the program's icon file.
-const std::filesystem::path kSourceRoot = std::filesystem::path(MIRABO_SOURCE_DIR);
+const std::filesystem::path kSourceRoot = testing_support::SourceRoot();
 
 // A picture's pixels as RGBA bytes, row by row.
 std::string Rgba(GdkPixbuf* p) {

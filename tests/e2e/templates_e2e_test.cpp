@@ -49,7 +49,7 @@ namespace fs = std::filesystem;
 using platform::gtk::RealPlatform;
 
 // The source tree, for the add-ins the program folder ships.
-const fs::path kSourceRoot = fs::path(MIRABO_SOURCE_DIR);
+const fs::path kSourceRoot = testing_support::SourceRoot();
 
 const std::string kEditorTitle = "定型文エディター for Mirabo Version 1.1";
 

@@ -10,6 +10,7 @@
 
 #include "download-agent/program.h"
 #include "tests/e2e/mirabo_harness.h"
+#include "tests/support/folders.h"
 
 extern char** environ;
 
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace text::literals;
 
-const fs::path kSourceRoot = fs::path(MIRABO_SOURCE_DIR);
+const fs::path kSourceRoot = testing_support::SourceRoot();
 
 class UpdateE2eTest : public MiraboE2eTest {
  protected:

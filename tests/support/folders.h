@@ -13,6 +13,10 @@
 
 namespace testing_support {
 
+// The source tree (the build names it: `__FILE__` may be a relative path under a compiler cache),
+// for what the tests read from it: the add-ins, the guide book, icons.
+inline std::filesystem::path SourceRoot() { return MIRABO_SOURCE_ROOT; }
+
 // A fresh, empty folder under /tmp, made at construction and removed with all it holds at
 // destruction (removing never throws).
 class TemporaryFolder {

@@ -8,6 +8,7 @@
 
 #include "browser/OnlStatForm.h"
 #include "platform/help_book.h"
+#include "tests/support/folders.h"
 #include "tests/unit/program_fixture.h"
 
 namespace mirabo::testing {
@@ -15,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGuideFolder = fs::path(MIRABO_SOURCE_DIR) / "assets" / "Mirabo公式ガイドブック";
+const fs::path kGuideFolder = testing_support::SourceRoot() / "assets" / "Mirabo公式ガイドブック";
 
 using GuideTest = ProgramTest;
 

@@ -150,7 +150,7 @@ TEST_F(QuilletTest, DialogHasItsControlsAndTexts) {
 // holds no copy of it.
 TEST_F(QuilletTest, DialogCarriesTheProgramIconBuiltIn) {
   Start();
-  const std::filesystem::path source_root = std::filesystem::path(MIRABO_SOURCE_DIR);
+  const std::filesystem::path source_root = testing_support::SourceRoot();
   std::optional<std::string> icon =
       text::ReadAll((source_root / "assets/AddIn/006Quillet/quillet.ico").string());
   ASSERT_TRUE(icon);
