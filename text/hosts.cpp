@@ -155,15 +155,18 @@ Hosts DefaultHosts() {
 }
 
 Hosts LoadHosts(const std::string& path) {
-  Hosts hosts = DefaultHosts();
   std::ifstream file(path, std::ios::binary);
-  if (!file) return hosts;
+  if (!file) return DefaultHosts();
 
   // One byte more than is used tells whether the file goes on past the limit.
   std::string bytes(kMaxHostsBytes + 1, '\0');
   file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(file.gcount()));
-  std::string_view data(bytes);
+  return ParseHosts(bytes);
+}
+
+Hosts ParseHosts(std::string_view data) {
+  Hosts hosts = DefaultHosts();
   if (data.size() > kMaxHostsBytes) {
     // The line cut by the limit is not whole; leave it out.
     data = data.substr(0, kMaxHostsBytes);

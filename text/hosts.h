@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace text {
 
@@ -28,5 +29,8 @@ Hosts DefaultHosts();
 // Keys match in any letter case, and so does a value's scheme (kept in lower case). Only the first
 // 64 KiB of the file are read.
 Hosts LoadHosts(const std::string& path = "Hosts.txt");
+
+// The same from the file's bytes (of which only the first 64 KiB are read).
+Hosts ParseHosts(std::string_view bytes);
 
 }  // namespace text

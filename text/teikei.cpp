@@ -102,7 +102,11 @@ TeikeiLoad LoadTeikeiForBrowser() {
 TeikeiLoad LoadTeikeiForEditor() {
   std::optional<std::string> bytes = ReadAll(kTeikeiFile);
   if (!bytes) return {EditorDefaultTeikei(), false};
-  TeikeiLoad load = ParseTeikei(*bytes, EditorDefaultTeikei());
+  return ParseTeikeiForEditor(*bytes);
+}
+
+TeikeiLoad ParseTeikeiForEditor(std::string_view bytes) {
+  TeikeiLoad load = ParseTeikei(bytes, EditorDefaultTeikei());
   for (TeikeiEntry& e : load.entries) e.body = TeikeiBodyToCrLf(e.body);
   return load;
 }

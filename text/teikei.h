@@ -58,9 +58,13 @@ std::string FormatTeikei(const TeikeiEntries& entries);
 // a NUL byte among them. A file that cannot be read gives the browser's defaults, not damaged.
 TeikeiLoad LoadTeikeiForBrowser();
 
-// The editor's load: the whole file, the bodies turned into CR LF form for the body field. A
-// file that cannot be read gives the editor's defaults, not damaged.
+// The editor's load: the whole file, read by ParseTeikeiForEditor. A file that cannot be read
+// gives the editor's defaults, not damaged.
 TeikeiLoad LoadTeikeiForEditor();
+
+// The records of the file's bytes with the editor's defaults, the bodies turned into CR LF form
+// for the body field.
+TeikeiLoad ParseTeikeiForEditor(std::string_view bytes);
 
 // The editor's save: bodies from CR LF form back to LF, Teikei.dat replaced whole and
 // atomically with exactly the six records, and then the marker, written only once the file is

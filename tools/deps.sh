@@ -25,6 +25,8 @@ packages=(
   libcurl4-openssl-dev
   # WebKit's sandbox for the web processes.
   bubblewrap xdg-dbus-proxy
+  # The fuzz targets (tools/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -7,15 +7,15 @@ namespace mirabo {
 namespace {
 
 // Takes one line off the front of `rest`.
-std::string TakeLine(std::string& rest) {
+std::string TakeLine(std::string_view& rest) {
   std::size_t lf = rest.find('\n');
-  if (lf == std::string::npos) {
-    rest.clear();
+  if (lf == std::string_view::npos) {
+    rest = {};
     return {};
   }
-  std::string line = rest.substr(0, lf);
+  std::string line(rest.substr(0, lf));
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  rest.erase(0, lf + 1);
+  rest.remove_prefix(lf + 1);
   return line;
 }
 
@@ -24,7 +24,11 @@ std::string TakeLine(std::string& rest) {
 std::optional<SavedId> ReadSavedId(const std::string& path) {
   std::optional<std::string> head = text::ReadHead(path, 128);
   if (!head) return std::nullopt;
-  std::string rest = *head;
+  return ParseSavedId(*head);
+}
+
+SavedId ParseSavedId(std::string_view head) {
+  std::string_view rest = head;
   SavedId s;
   s.id = TakeLine(rest);
   s.password = TakeLine(rest);

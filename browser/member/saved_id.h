@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mirabo {
 
@@ -13,10 +14,13 @@ struct SavedId {
   std::string password;  // "0" in the file reads back as empty
 };
 
-// The start-up reader: the first 128 bytes, up to a NUL; each line up to its LF, less the CR in
-// front of it when there is one; a line whose LF is not within what was read is empty.
-// nullopt when the file cannot be opened.
+// The start-up reader: the first 128 bytes, up to a NUL, read by ParseSavedId. nullopt when the
+// file cannot be opened.
 std::optional<SavedId> ReadSavedId(const std::string& path = kSavedIdFile);
+
+// The two lines of what was read: each up to its LF, less the CR in front of it when there is
+// one; a line whose LF is not within the bytes is empty.
+SavedId ParseSavedId(std::string_view head);
 
 // The one writer of the file's format: "ID\r\nPASSWORD\r\n", replaced whole, readable by its
 // owner only. password is written as given ("0" for none). false when it could not be written.

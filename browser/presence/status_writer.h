@@ -26,7 +26,7 @@ namespace mirabo {
 
 class Program;
 
-class StatusWriter : public TabSetObserver, public AsleepStatus {
+class StatusWriter final : public TabSetObserver, public AsleepStatus {
  public:
   static constexpr int kStatuses = 5;
   using StatusItems = std::array<ui::MenuItem*, kStatuses>;

@@ -330,7 +330,7 @@ void TMain::BuildActions() {
     for (const config::KeyBinding& k : config::kKeys)
       if (k.action && std::string_view(k.action) == name)
         shortcut = {k.key, k.ctrl, k.alt, k.shift};
-    actions().Add(name, shortcut)->OnExecute = [this, handler] { (this->*handler)(); };
+    actions().Add(name, shortcut)->OnExecute = [this, handler = handler] { (this->*handler)(); };
   }
 }
 

@@ -1,4 +1,6 @@
 // Config.txt, the tool bar's panels, full screen and the status bar's widths.
+#include "browser/shell/settings.h"
+
 #include "browser/LoginForm.h"
 #include "browser/MainForm.h"
 #include "browser/member/saved_id.h"
@@ -33,55 +35,69 @@ void TMain::DoSaveConfigExecute() {
   if (opPWrm->checked()) WriteSavedId(prog_.Login->UserID->text(), "0");
 }
 
+ConfigFile ParseConfigFile(std::string_view head) {
+  std::string t;
+  for (char c : head)
+    if (c != ' ') t += c;
+  auto found = [&](const char* key) { return t.find(key) != std::string::npos; };
+  auto switch_after = [&](const char* key) -> std::optional<bool> {
+    std::size_t at = t.find(key);
+    if (at == std::string::npos) return std::nullopt;
+    return t.compare(at + std::char_traits<char>::length(key), 2, "ON") == 0;
+  };
+  ConfigFile f;
+  f.tab_lock = switch_after("TABLOCK=");
+  f.password_save = switch_after("PASSWORDSAVE=");
+  f.base_panel_off = found("BASEPANEL=OFF");
+  f.login_panel_off = found("LOGINPANEL=OFF");
+  f.teikei_panel_off = found("TEIKEIPANEL=OFF");
+  f.tab_panel_off = found("TABPANEL=OFF");
+  f.navi_panel_off = found("NAVIPANEL=OFF");
+  f.addin_auto_off = found("ADDINPANEL=AUTOOFF");
+  f.skin_off = found("SKIN=OFF");
+  // The chosen skin's index; one that is not a decimal number is ignored.
+  if (std::size_t at = t.find("SKIN=["); at != std::string::npos) {
+    std::size_t from = at + 6, to = t.find(']', from);
+    std::string index = t.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    if (!index.empty() && index.size() <= 9 &&
+        index.find_first_not_of("0123456789") == std::string::npos)
+      f.skin_index = std::stoi(index);
+  }
+  return f;
+}
+
 void TMain::DoLoadConfigExecute() {
   std::optional<std::string> head = text::ReadHead(kConfigFile, 1024);
   if (!head) return;
-  std::string t;
-  for (char c : *head)
-    if (c != ' ') t += c;
-  auto find = [&](const char* key) { return t.find(key); };
-  auto on_after = [&](const char* key) {
-    std::size_t at = find(key);
-    if (at == std::string::npos) return -1;
-    return t.compare(at + std::char_traits<char>::length(key), 2, "ON") == 0 ? 1 : 0;
-  };
-  auto found = [&](const char* key) { return find(key) != std::string::npos; };
+  const ConfigFile f = ParseConfigFile(*head);
 
-  if (int on = on_after("TABLOCK="); on >= 0) cbTabLock->SetChecked(on == 1);
-  if (int on = on_after("PASSWORDSAVE="); on >= 0) opPWrm->SetChecked(on == 0);
-  if (found("BASEPANEL=OFF")) {
+  if (f.tab_lock) cbTabLock->SetChecked(*f.tab_lock);
+  if (f.password_save) opPWrm->SetChecked(!*f.password_save);
+  if (f.base_panel_off) {
     opBasePanel->SetChecked(true);
     ShowBasePanel(false);
   }
   // Panels hidden here keep their place in the row.
   struct {
-    const char* key;
+    bool off;
     ui::MenuItem* item;
     ui::Control* panel;
-  } panels[] = {{"LOGINPANEL=OFF", opLoginPanel, LoginPanel},
-                {"TEIKEIPANEL=OFF", opTeikeiPanel, TeikeiPanel},
-                {"TABPANEL=OFF", opTabPanel, TabPanel},
-                {"NAVIPANEL=OFF", opNaviPanel, NaviPanel}};
+  } panels[] = {{f.login_panel_off, opLoginPanel, LoginPanel},
+                {f.teikei_panel_off, opTeikeiPanel, TeikeiPanel},
+                {f.tab_panel_off, opTabPanel, TabPanel},
+                {f.navi_panel_off, opNaviPanel, NaviPanel}};
   for (auto& p : panels) {
-    if (!found(p.key)) continue;
+    if (!p.off) continue;
     p.item->SetChecked(false);
     p.panel->SetVisible(false);
   }
-  if (found("ADDINPANEL=AUTOOFF")) opAddIn->SetChecked(true);
-  if (found("SKIN=OFF")) {
+  if (f.addin_auto_off) opAddIn->SetChecked(true);
+  if (f.skin_off) {
     opSKINrm->SetChecked(true);
     return;
   }
-  // The chosen skin is selected as the skin menu does; with no skin object the line is ignored,
-  // and so is an index that is not a decimal number.
-  std::size_t at = find("SKIN=[");
-  if (at == std::string::npos || !skin_) return;
-  std::size_t from = at + 6, to = t.find(']', from);
-  std::string index = t.substr(from, to == std::string::npos ? std::string::npos : to - from);
-  if (index.empty() || index.size() > 9 ||
-      index.find_first_not_of("0123456789") != std::string::npos)
-    return;
-  SkinClick(std::stoi(index));
+  // The chosen skin is selected as the skin menu does; with no skin object the line is ignored.
+  if (f.skin_index && skin_) SkinClick(*f.skin_index);
 }
 
 void TMain::FlipPanel(ui::MenuItem& item, ui::Control& panel) {

@@ -1,7 +1,9 @@
 #include "platform/gtk/webkit_snapshot.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -253,6 +255,19 @@ class JsonReader {
   std::size_t pos_ = 0;
 };
 
+// A number of a message as an integer of type T, its fraction dropped; false when it is no
+// number, or one that T cannot hold (a page can put any number where ours go).
+template <typename T>
+bool IntegerOf(const Json& v, T* out) {
+  if (v.type != Json::Type::Number || !std::isfinite(v.number)) return false;
+  const double low =
+      std::numeric_limits<T>::is_signed ? -std::ldexp(1.0, std::numeric_limits<T>::digits) : 0.0;
+  const double high = std::ldexp(1.0, std::numeric_limits<T>::digits);
+  if (v.number <= low - 1 || v.number >= high) return false;
+  *out = static_cast<T>(v.number);
+  return true;
+}
+
 }  // namespace
 
 const char* SnapshotFunction() { return kSnapshotFunction; }
@@ -261,11 +276,12 @@ std::string SnapshotScript() { return std::string("(") + kSnapshotFunction + ")(
 
 bool ParsePageReport(const std::string& json, PageReport* out) {
   Json value;
+  long view = 0;
   if (!JsonReader(json).Read(&value) || value.type != Json::Type::Array || value.items.size() < 4 ||
-      value.items[0].type != Json::Type::Number || value.items[1].type != Json::Type::String ||
+      !IntegerOf(value.items[0], &view) || value.items[1].type != Json::Type::String ||
       value.items[2].type != Json::Type::String || value.items[3].type != Json::Type::Bool)
     return false;
-  out->view = static_cast<long>(value.items[0].number);
+  out->view = view;
   out->kind = value.items[1].string;
   out->url = value.items[2].string;
   out->top = value.items[3].boolean;
@@ -321,10 +337,9 @@ struct Snapshot::Reader {
   // Reads one document of the form [number, "TAGS", [i, html, ...], [frames]].
   static bool Document(const Json& v, Snapshot* doc) {
     if (v.type != Json::Type::Array || v.items.size() != 4 ||
-        v.items[0].type != Json::Type::Number || v.items[1].type != Json::Type::String ||
+        !IntegerOf(v.items[0], &doc->index_) || v.items[1].type != Json::Type::String ||
         v.items[2].type != Json::Type::Array || v.items[3].type != Json::Type::Array)
       return false;
-    doc->index_ = static_cast<int>(v.items[0].number);
     const std::string& tags = v.items[1].string;
     std::size_t start = 0;
     while (start < tags.size()) {
@@ -338,8 +353,10 @@ struct Snapshot::Reader {
     for (std::size_t k = 0; k + 1 < html.size(); k += 2) {
       if (html[k].type != Json::Type::Number || html[k + 1].type != Json::Type::String)
         return false;
-      auto i = static_cast<std::size_t>(html[k].number);
-      if (i < doc->html_.size()) doc->html_[i] = text::ToSjis(html[k + 1].string);
+      // An element that is not there is passed over.
+      std::size_t i = 0;
+      if (IntegerOf(html[k], &i) && i < doc->html_.size())
+        doc->html_[i] = text::ToSjis(html[k + 1].string);
     }
     for (const Json& f : v.items[3].items) {
       FrameSlot slot;
@@ -364,9 +381,8 @@ Snapshot::~Snapshot() = default;
 bool Snapshot::Parse(const std::string& json) {
   Json value;
   if (!JsonReader(json).Read(&value) || value.type != Json::Type::Array ||
-      value.items.size() != 2 || value.items[0].type != Json::Type::Number)
+      value.items.size() != 2 || !IntegerOf(value.items[0], &generation_))
     return false;
-  generation_ = static_cast<std::uint64_t>(value.items[0].number);
   if (!Reader::Document(value.items[1], this)) {
     tags_.clear();
     html_.clear();

@@ -410,9 +410,10 @@ TEST_F(StatusWriterTest, ANewWindowOfTheStatusPageReplacesItsBrowserAndWritingGo
   EXPECT_EQ(status_engine().loads, std::vector<fake::Engine::Load>{{"about:blank"}});
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"このページからはリンク移動できません。"});
   BlankLoads();
+  // The old browser is retired now, and goes within the next minutes.
+  EXPECT_EQ(old->written.size(), 2u);
   fp.scheduler.Advance(5 * 60000);
   EXPECT_EQ(status_engine().written, std::vector<std::string>{Page(2, "ABCD11")});
-  EXPECT_EQ(old->written.size(), 2u);
 }
 
 TEST_F(StatusWriterTest, LinksOnTheAnswerPageAreRefused) {

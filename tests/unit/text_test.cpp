@@ -1,9 +1,11 @@
 // Shift-JIS conversion, byte-exact files and the Hosts.txt reader.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -331,15 +333,54 @@ TEST_F(TextFilesTest, WriteAtomicFailureLeavesNothingBehind) {
   EXPECT_EQ(Listing(), std::set<std::string>{"Config.txt"});
 }
 
+// Lowers this process's file size limit for its lifetime, with SIGXFSZ ignored, so a write past
+// the limit fails with EFBIG. The limit binds root as well, unlike folder permissions.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    set_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+  bool set_ = false;
+};
+
 TEST_F(TextFilesTest, WriteAtomicFailureKeepsOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
-  ASSERT_EQ(::mkdir("locked", 0755), 0);
-  Put("locked/VisitList.txt", "old");
-  ASSERT_EQ(::chmod("locked", 0555), 0);
-  EXPECT_FALSE(text::WriteAtomic("locked/VisitList.txt", "new"));
-  EXPECT_EQ(text::ReadAll("locked/VisitList.txt"), "old");
-  EXPECT_EQ(Listing("locked"), std::set<std::string>{"VisitList.txt"});
-  ::chmod("locked", 0755);
+  // The new bytes cannot all be written: the target keeps its old bytes and no temporary file
+  // stays, whether they come at once or in pieces.
+  ASSERT_EQ(::mkdir("folder", 0755), 0);
+  Put("folder/VisitList.txt", "old");
+  {
+    FileSizeLimit limit(4);
+    ASSERT_TRUE(limit.set());
+    EXPECT_FALSE(text::WriteAtomic("folder/VisitList.txt", "new list"));
+
+    text::AtomicFile pieces("folder/VisitList.txt");
+    EXPECT_TRUE(pieces.Write("new"));
+    EXPECT_FALSE(pieces.Write(" list"));
+    EXPECT_FALSE(pieces.ok());
+    EXPECT_FALSE(pieces.Commit());
+  }
+  EXPECT_EQ(text::ReadAll("folder/VisitList.txt"), "old");
+  EXPECT_EQ(Listing("folder"), std::set<std::string>{"VisitList.txt"});
+
+  // Within the limit the same writes go through.
+  FileSizeLimit limit(64);
+  ASSERT_TRUE(limit.set());
+  EXPECT_TRUE(text::WriteAtomic("folder/VisitList.txt", "new list"));
+  EXPECT_EQ(text::ReadAll("folder/VisitList.txt"), "new list");
+  EXPECT_EQ(Listing("folder"), std::set<std::string>{"VisitList.txt"});
 }
 
 TEST_F(TextFilesTest, ExistsAndRemove) {
