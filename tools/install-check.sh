@@ -186,7 +186,7 @@ check "a new program folder names the real site's hosts" cmp -s "$real_hosts" "$
 check "a new program folder gets the add-ins" has_shipped_files "$fresh/mirabo"
 # (The guide book's pages are compared one by one above.)
 check "a new program folder holds nothing else" test "$(cd "$fresh/mirabo" && find . -mindepth 1 ! -path './Mirabo公式ガイドブック*' | LC_ALL=C sort | tr '\n' ' ')" = \
-  "./AddIn ./AddIn/006Quillet ./AddIn/006Quillet/Quillet ./AddIn/006Quillet/addin.txt ./AddIn/006Quillet/quillet.ico ./AddIn/007Grabbit ./AddIn/007Grabbit/Grabbit ./AddIn/007Grabbit/addin.txt ./AddIn/007Grabbit/grabbit.ico ./AddIn/default.ico ./Hosts.txt "
+  "./AddIn ./AddIn/006Quillet ./AddIn/006Quillet/Quillet ./AddIn/006Quillet/addin.txt ./AddIn/006Quillet/quillet.ico ./AddIn/007Grabbit ./AddIn/007Grabbit/Grabbit ./AddIn/007Grabbit/addin.txt ./AddIn/007Grabbit/grabbit.ico ./AddIn/default.ico ./Hosts.txt ./Skin ./Skin/Aozora ./Skin/Aozora.skn ./Skin/Aozora/buttons.bmp ./Skin/Aozora/deco.bmp ./Skin/Aozora/grip.bmp ./Skin/Aozora/handle.bmp ./Skin/Aozora/icon.bmp ./Skin/Sakura ./Skin/Sakura.skn ./Skin/Sakura/buttons.bmp ./Skin/Sakura/deco.bmp ./Skin/Sakura/grip.bmp ./Skin/Sakura/handle.bmp ./Skin/Sakura/icon.bmp "
 
 # --- an existing Windows program folder, named by the option and by the variable ---
 windows_folder() {
@@ -197,6 +197,9 @@ windows_folder() {
   printf '[HINT]\r\n[PATH]AddIn\\006Quillet\\Quillet.exe\r\n' >"$f/AddIn/006Quillet/addin.txt"
   printf 'MZ' >"$f/AddIn/006Quillet/Quillet.exe"
   printf 'ico' >"$f/AddIn/default.ico"
+  # A skin of the member's own: the shipped ones are not added beside it.
+  mkdir -p "$f/Skin"
+  printf '[MAIN]\r\nzebra.bmp\r\n' >"$f/Skin/Zebra.skn"
 }
 for how in option variable; do
   win="$work/Windowsのミラボ $how"

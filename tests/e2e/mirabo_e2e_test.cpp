@@ -339,6 +339,11 @@ TEST_P(LostPageTest, TheTabGoesOrComesBackFresh) {
                      : c.loss == Loss::ProcessEnds ? Url("/generic.jsp")
                                                    : never.Url("/slow.jsp");
   // The tab's own web process: the one that comes with its page.
+  // Each open tab has a web process of its own; in WebKit's sandbox they start later, so the
+  // page's process is told apart only once every tab already open has its own.
+  if (c.killed)
+    ASSERT_TRUE(PumpUntil([&] { return WebProcesses().size() == std::size_t(UsedSlots()); }))
+        << WebProcesses().size() << " web processes for " << UsedSlots() << " tabs";
   const std::set<pid_t> processes_before = WebProcesses();
   if (c.slot == 2)
     ASSERT_EQ(Main().OpenTab(page, false, "DoNewTabExecute"), 2);

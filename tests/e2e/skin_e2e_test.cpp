@@ -224,7 +224,19 @@ TEST_F(SkinE2eTest, AWindowManagersFrameGoesWithTheSkinAndComesBack) {
       g_spawn_close_pid(pid);
     }
   } ender{pid};
-  // The manager takes the window when it comes up, or the window when the manager does.
+  // The manager is at work once it has named itself on the root window (_NET_SUPPORTING_WM_CHECK);
+  // on a busy machine its start takes a while.
+  auto manager_named = [] {
+    guchar* data = nullptr;
+    GdkAtom type;
+    gint format = 0, length = 0;
+    const bool named = gdk_property_get(gdk_get_default_root_window(),
+                                        gdk_atom_intern_static_string("_NET_SUPPORTING_WM_CHECK"),
+                                        GDK_NONE, 0, 1, FALSE, &type, &format, &length, &data);
+    g_free(data);
+    return named && length > 0;
+  };
+  ASSERT_TRUE(PumpUntil(manager_named, 30000)) << "openbox did not come up";
   Start();
   auto framed = [&] { return FrameAdds(Window()).second > 0; };
   auto frameless = [&] { return FrameAdds(Window()) == std::pair{0, 0}; };
