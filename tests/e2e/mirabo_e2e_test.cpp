@@ -333,6 +333,8 @@ TEST_P(LostPageTest, TheTabGoesOrComesBackFresh) {
   const LostPageCase& c = GetParam();
   SilentServer never;
   ASSERT_GT(never.port(), 0);
+  // Web processes of earlier tests that are still going are not this program's tabs'.
+  const std::set<pid_t> earlier = WebProcesses();
   Start("taro");
   const int homepages = CountRequests(sim, "/@taro");
   std::string page = c.loss == Loss::ClosesItself  ? Url("/selfclose.jsp?auto=1")
@@ -341,9 +343,15 @@ TEST_P(LostPageTest, TheTabGoesOrComesBackFresh) {
   // The tab's own web process: the one that comes with its page.
   // Each open tab has a web process of its own; in WebKit's sandbox they start later, so the
   // page's process is told apart only once every tab already open has its own.
+  auto tabs_processes = [&] {
+    std::set<pid_t> tabs;
+    for (pid_t p : WebProcesses())
+      if (!earlier.count(p)) tabs.insert(p);
+    return tabs;
+  };
   if (c.killed)
-    ASSERT_TRUE(PumpUntil([&] { return WebProcesses().size() == std::size_t(UsedSlots()); }))
-        << WebProcesses().size() << " web processes for " << UsedSlots() << " tabs";
+    ASSERT_TRUE(PumpUntil([&] { return tabs_processes().size() == std::size_t(UsedSlots()); }))
+        << tabs_processes().size() << " web processes for " << UsedSlots() << " tabs";
   const std::set<pid_t> processes_before = WebProcesses();
   if (c.slot == 2)
     ASSERT_EQ(Main().OpenTab(page, false, "DoNewTabExecute"), 2);
