@@ -89,7 +89,7 @@ bool TSkin::LoadSkin(int index) {
     s_.dialogs.MessageBox("Skin\\"_sj + SkinName(index), "ファイルが開けません。"_sj);
     return false;
   }
-  bar_specs_ = skin->bars;
+  bar_looks_ = skin->bars;
   for (int k : {kBarTop, kBarBottom, kBarRight, kBarLeft}) BuildBar(k);
   const ui::Rect area = c_.main_area.bounds();
   for (int n = 0; n < static_cast<int>(skin->pictures.size()); ++n) {
@@ -147,10 +147,10 @@ void TSkin::UnloadSkin() {
 
 void TSkin::BuildBar(int k) {
   if (bars_[k]) window_.DestroyChild(bars_[k]);
-  const ui::Rect r = BarBounds(k, bar_specs_[k], c_.main_area.bounds());
+  const ui::Rect r = BarBounds(k, bar_looks_[k], c_.main_area.bounds());
   auto* bar = window_.Add<ui::Image>("SkinBar" + std::to_string(k));
   bar->SetBounds(r);
-  bar->SetBitmap(BarPixels(k, bar_specs_[k], r.width, r.height));
+  bar->SetBitmap(BarPixels(k, bar_looks_[k], r.width, r.height));
   bars_[k] = bar;
 }
 

@@ -121,7 +121,7 @@ class TSkin {
   int band_x_ = 0, band_y_ = 0;             // the last band's corner; 0, 0: none drawn
   int saved_width_ = 0, saved_height_ = 0;  // the window before full screen
   bool maximized_ = false;
-  std::array<BarSpec, 4> bar_specs_{};
+  std::array<BarLook, 4> bar_looks_{};
   std::array<HotRect, 4> hot_{};
   int bob_step_ = 0;      // BobStep, degrees
   int bob_base_top_ = 0;  // BobBaseTop

@@ -75,7 +75,7 @@ class Scanner {
 std::optional<SkinFile> ParseSkn(std::string_view text) {
   Scanner s(text);
   SkinFile f;
-  for (BarSpec& b : f.bars) {
+  for (BarLook& b : f.bars) {
     if (!s.Ints<11>({&b.start[0], &b.start[1], &b.start[2], &b.middle[0], &b.middle[1],
                      &b.middle[2], &b.end[0], &b.end[1], &b.end[2], &b.thickness, &b.extra}) ||
         !s.Ints<2>({&b.dx, &b.dy}))

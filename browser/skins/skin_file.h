@@ -20,10 +20,10 @@ inline constexpr int kSkinMinPictures = 5;
 
 // A bar's record: three colours (start, middle, end) along it, its thickness, the length
 // added to the browser area's side, and its offsets.
-struct BarSpec {
+struct BarLook {
   std::array<int, 3> start{}, middle{}, end{};
   int thickness = 0, extra = 0, dx = 0, dy = 0;
-  bool operator==(const BarSpec&) const = default;
+  bool operator==(const BarLook&) const = default;
 };
 
 struct SkinPicture {
@@ -39,7 +39,7 @@ struct HotRect {
 };
 
 struct SkinFile {
-  std::array<BarSpec, 4> bars;  // top, right, bottom, left
+  std::array<BarLook, 4> bars;  // top, right, bottom, left
   std::vector<SkinPicture> pictures;
   std::array<HotRect, 4> hot;
   // The browser area's background; the tool bar's; the add-in strip's. As the file holds

@@ -22,7 +22,7 @@ int Extent(std::int64_t v) {
 
 }  // namespace
 
-ui::Rect BarBounds(int bar, const BarSpec& s, const ui::Rect& a) {
+ui::Rect BarBounds(int bar, const BarLook& s, const ui::Rect& a) {
   const std::int64_t L = a.left, T = a.top, W = a.width, H = a.height;
   const int thick = Extent(s.thickness);
   switch (bar) {
@@ -50,7 +50,7 @@ ui::Rect PictureBounds(int number, int w, int h, int dx, int dy, const ui::Rect&
   }
 }
 
-std::vector<ui::Color> Gradient(const BarSpec& s, int length) {
+std::vector<ui::Color> Gradient(const BarLook& s, int length) {
   std::vector<ui::Color> out;
   if (length <= 0) return out;
   const int half = length / 2;
@@ -77,14 +77,14 @@ std::vector<ui::Color> Gradient(const BarSpec& s, int length) {
   return out;
 }
 
-ui::Bitmap BarPixels(int bar, const BarSpec& spec, int width, int height) {
+ui::Bitmap BarPixels(int bar, const BarLook& look, int width, int height) {
   ui::Bitmap b;
   if (width <= 0 || height <= 0) return b;
   b.width = width;
   b.height = height;
   b.pixels.resize(static_cast<std::size_t>(width) * height);
   const bool across = bar == kBarTop || bar == kBarBottom;
-  std::vector<ui::Color> colors = Gradient(spec, across ? width : height);
+  std::vector<ui::Color> colors = Gradient(look, across ? width : height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const ui::Color& c = colors[across ? x : y];

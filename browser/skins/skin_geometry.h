@@ -23,7 +23,7 @@ enum SkinPictureRole {
 
 // The bar's place for the browser area `area` (client coordinates). Its length and thickness
 // are kept between 0 and kMaxBitmapSide, whatever the file says.
-ui::Rect BarBounds(int bar, const BarSpec& spec, const ui::Rect& area);
+ui::Rect BarBounds(int bar, const BarLook& look, const ui::Rect& area);
 // A picture's place, of its bitmap's size, by its number and offsets.
 ui::Rect PictureBounds(int number, int width, int height, int dx, int dy, const ui::Rect& area);
 
@@ -31,9 +31,9 @@ ui::Rect PictureBounds(int number, int width, int height, int dx, int dy, const 
 // start to middle over the first half and from middle to end over the rest, in steps of
 // (middle - start) / half and (end - middle) / half, each value truncated and cut to its low
 // 8 bits. A bar too short to have a half is the middle colour.
-std::vector<ui::Color> Gradient(const BarSpec& spec, int length);
+std::vector<ui::Color> Gradient(const BarLook& look, int length);
 // The bar's pixels: each position of its gradient a line across its thickness.
-ui::Bitmap BarPixels(int bar, const BarSpec& spec, int width, int height);
+ui::Bitmap BarPixels(int bar, const BarLook& look, int width, int height);
 
 // The rectangles a picture gives the window's shape: each run of pixels in a row that are not
 // the key colour becomes one rectangle one pixel high, moved by (x, y); rows from the top, runs

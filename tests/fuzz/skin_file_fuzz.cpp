@@ -9,10 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   if (!skin) return 0;
   FUZZ_CHECK(skin->pictures.size() >= std::size_t(mirabo::kSkinMinPictures));
   for (int bar = 0; bar < 4; ++bar) {
-    const mirabo::BarSpec& spec = skin->bars[bar];
+    const mirabo::BarLook& look = skin->bars[bar];
     for (int length : {0, 1, 2, 7, 64})
-      FUZZ_CHECK(mirabo::Gradient(spec, length).size() == std::size_t(length));
-    const ui::Bitmap pixels = mirabo::BarPixels(bar, spec, 9, 5);
+      FUZZ_CHECK(mirabo::Gradient(look, length).size() == std::size_t(length));
+    const ui::Bitmap pixels = mirabo::BarPixels(bar, look, 9, 5);
     FUZZ_CHECK(pixels.pixels.size() == std::size_t(pixels.width) * std::size_t(pixels.height));
   }
   return 0;

@@ -122,8 +122,8 @@ TEST(SknReader, ReadsEveryPartWithWhiteSpaceAndBlankLinesAnywhere) {
     SCOPED_TRACE(text);
     std::optional<SkinFile> f = ParseSkn(text);
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->bars[0], (BarSpec{{0, 0, 0}, {100, 100, 100}, {200, 200, 200}, 8, 16, -8, 0}));
-    EXPECT_EQ(f->bars[3], (BarSpec{{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, 8, 0, -8, 0}));
+    EXPECT_EQ(f->bars[0], (BarLook{{0, 0, 0}, {100, 100, 100}, {200, 200, 200}, 8, 16, -8, 0}));
+    EXPECT_EQ(f->bars[3], (BarLook{{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, 8, 0, -8, 0}));
     ASSERT_EQ(f->pictures.size(), 6u);
     EXPECT_EQ(f->pictures[1], (SkinPicture{"buttons.bmp", 0, 0}));
     EXPECT_EQ(f->pictures[5], (SkinPicture{"deco.bmp", 40, 0}));
@@ -215,7 +215,7 @@ TEST(BmpReader, RefusesDamagedFilesWithoutReadingPastThem) {
 // --- the arithmetic ---
 
 TEST(SkinGeometry, GradientTruncatesAndKeepsLow8Bits) {
-  BarSpec s{{0, 0, 0}, {100, 100, 300}, {200, 0, 500}, 1, 0, 0, 0};
+  BarLook s{{0, 0, 0}, {100, 100, 300}, {200, 0, 500}, 1, 0, 0, 0};
   std::vector<ui::Color> g = Gradient(s, 7);
   std::vector<int> red, green, blue;
   for (const ui::Color& c : g) {
@@ -233,7 +233,7 @@ TEST(SkinGeometry, GradientTruncatesAndKeepsLow8Bits) {
 }
 
 TEST(SkinGeometry, BarPixelsRunAlongTheBar) {
-  BarSpec s{{0, 0, 0}, {100, 0, 0}, {200, 0, 0}, 2, 0, 0, 0};
+  BarLook s{{0, 0, 0}, {100, 0, 0}, {200, 0, 0}, 2, 0, 0, 0};
   ui::Bitmap across = BarPixels(kBarTop, s, 7, 2), down = BarPixels(kBarLeft, s, 2, 7);
   for (int p = 0; p < 7; ++p) {
     EXPECT_EQ(across.At(p, 0), across.At(p, 1));
@@ -245,16 +245,16 @@ TEST(SkinGeometry, BarPixelsRunAlongTheBar) {
 
 TEST(SkinGeometry, PlacesOfBarsAndPictures) {
   const ui::Rect area{100, 100, 800, 600};
-  BarSpec b{{}, {}, {}, 8, 16, -8, 3};
+  BarLook b{{}, {}, {}, 8, 16, -8, 3};
   EXPECT_EQ(BarBounds(kBarTop, b, area), (ui::Rect{92, 95, 816, 8}));
   EXPECT_EQ(BarBounds(kBarRight, b, area), (ui::Rect{892, 103, 8, 616}));
   EXPECT_EQ(BarBounds(kBarBottom, b, area), (ui::Rect{92, 703, 816, 8}));
   EXPECT_EQ(BarBounds(kBarLeft, b, area), (ui::Rect{92, 103, 8, 616}));
   // Sizes from the file are kept to what a bitmap may be.
-  BarSpec wild{{}, {}, {}, -5, -2000, 0, 0};
+  BarLook wild{{}, {}, {}, -5, -2000, 0, 0};
   EXPECT_EQ(BarBounds(kBarTop, wild, area).width, 0);
   EXPECT_EQ(BarBounds(kBarTop, wild, area).height, 0);
-  BarSpec huge{{}, {}, {}, 2147483647, 2147483647, 2147483647, 2147483647};
+  BarLook huge{{}, {}, {}, 2147483647, 2147483647, 2147483647, 2147483647};
   EXPECT_EQ(BarBounds(kBarRight, huge, area).width, kMaxBitmapSide);
   for (auto [n, expected] : {std::pair{0, ui::Rect{105, 72, 40, 30}},
                              {1, ui::Rect{865, 72, 40, 30}},
