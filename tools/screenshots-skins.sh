@@ -22,12 +22,7 @@ work=$(mktemp -d /tmp/mirabo-skin-shots-XXXXXX)
 . "$root/tools/lib/sim-session.sh"
 start_sim "$build"
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 -u "$displayfd" number || fail "Xvfb did not start"
-export DISPLAY=:$number
-until_ok 10 xdpyinfo >/dev/null 2>&1 || fail "the display did not come up"
+start_display
 # The desktop behind the windows shows where the shape cuts.
 # (Xvfb's root is its own pattern.)
 

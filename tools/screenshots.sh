@@ -27,13 +27,8 @@ start_sim "$build"
 folder="$work/run"
 "$root/tools/program-folder.sh" "$folder" "$port" "$build" taro
 
-# A fresh virtual display; Xvfb names the free display it took.
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 -u "$displayfd" number || fail "Xvfb did not start"
-export DISPLAY=:$number
-until_ok 10 xdpyinfo >/dev/null 2>&1 || fail "the display did not come up"
+# A fresh virtual display.
+start_display
 
 (cd "$folder" && exec "$build/browser/Mirabo") >"$work/mirabo.log" 2>&1 &
 pids+=($!)

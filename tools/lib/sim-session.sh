@@ -38,6 +38,19 @@ start_sim() {
   port=$(sed -n 's|^hobnest-sim: http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/hobnest-sim.log" | head -1)
 }
 
+# start_display: a fresh virtual display of 1024 × 768; Xvfb names the free display it took,
+# which is exported as DISPLAY once it answers. Its log is xvfb.log in `work`.
+start_display() {
+  exec {displayfd}<> <(:)
+  Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  local number
+  read -r -t 10 -u "$displayfd" number || fail "Xvfb did not start"
+  exec {displayfd}<&-
+  export DISPLAY=:$number
+  until_ok 10 xdpyinfo >/dev/null 2>&1 || fail "the display did not come up"
+}
+
 # shoot FILE ARGS...: captures with import until two captures in a row are the same picture
 # (the window has finished drawing), then keeps the last.
 shoot() {
