@@ -208,7 +208,7 @@ for how in option variable; do
     check "a Windows folder by $how is prepared" env MIRABO_FOLDER="$win" "$launcher" --prepare
   fi >/dev/null
   check "a Windows folder by $how keeps its files" \
-    cmp -s "$work/before.txt" <(cd "$win" && find . -type f ! -name Hosts.txt ! -name quillet.ico ! -path './Mirabo公式ガイドブック/*' ! -path './AddIn/007Grabbit/*' -exec md5sum {} + | sort)
+    cmp -s "$work/before.txt" <(cd "$win" && find . -type f ! -name Hosts.txt ! -path './Mirabo公式ガイドブック/*' ! -path './AddIn/007Grabbit/*' -exec md5sum {} + | sort)
   check "a Windows folder by $how keeps its mode" test "$(mode_of "$win")" = 755
   check "a Windows folder by $how gets none of our skins beside its own" \
     test "$(cd "$win/Skin" && LC_ALL=C ls -d -- *.skn | tr '\n' ' ')" = "Yoru.skn midori.skn 夕焼け.skn "
