@@ -158,12 +158,14 @@ TEST_F(WindowsFolderE2eTest, LoadsUnchangedAndWritesBackTheWindowsProgramsBytes)
   EXPECT_EQ(std::pair(handle.width(), handle.height()), std::pair(220, 40));
   EXPECT_EQ(Main().MainArea->color(), ui::Color::Rgb(225, 228, 245));
   Region server = ServerShape(Main());
+  ASSERT_TRUE(server);
   auto [hx, hy] = ClientToToplevel(Main(), handle.left(), handle.top());
   EXPECT_FALSE(cairo_region_contains_point(server.get(), hx, hy));
   EXPECT_TRUE(cairo_region_contains_point(server.get(), hx + 110, hy + 20));
 
   // Closed: what it wrote is the Windows program's bytes, and nothing else changed.
-  EXPECT_EQ(FilesUnder("."), CloseAndExpect(FilesUnder(kFixtures / "windows-folder-closed")));
+  const auto expected = CloseAndExpect(FilesUnder(kFixtures / "windows-folder-closed"));
+  EXPECT_EQ(FilesUnder("."), expected);
   struct stat st;
   ASSERT_EQ(::stat("your.id", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -182,7 +184,8 @@ TEST_F(WindowsFolderE2eTest, ASkinPickedFromTheMenuIsKeptByItsIndex) {
   std::map<std::string, std::string> closed = FilesUnder(kFixtures / "windows-folder-closed");
   std::string& config = closed.at("Config.txt");
   config.replace(config.find("SKIN = [1]"), 10, "SKIN = [2]");
-  EXPECT_EQ(FilesUnder("."), CloseAndExpect(closed));
+  const auto expected = CloseAndExpect(closed);
+  EXPECT_EQ(FilesUnder("."), expected);
 }
 
 }  // namespace
