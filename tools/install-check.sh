@@ -9,9 +9,10 @@
 # hobnest-sim on a free loopback port (the program folder's Hosts.txt, prepared first, points
 # at it and must be kept), until the main window shows the member's homepage; then, without
 # starting Mirabo (--prepare), in a second fresh folder, which must get the real site's hosts,
-# in an existing Windows-like folder named by --folder and by MIRABO_FOLDER, and in folders
-# that cannot be used. The program folders' files are compared byte for byte. Without a display
-# it runs itself under xvfb-run. Every wait is for a condition, with a deadline.
+# in a copy of the tests' Windows program folder (its own skins included) named by --folder and
+# by MIRABO_FOLDER, and in folders that cannot be used. The program folders' files are compared
+# byte for byte. Without a display it runs itself under xvfb-run. Every wait is for a
+# condition, with a deadline.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -189,17 +190,13 @@ check "a new program folder holds nothing else" test "$(cd "$fresh/mirabo" && fi
   "./AddIn ./AddIn/006Quillet ./AddIn/006Quillet/Quillet ./AddIn/006Quillet/addin.txt ./AddIn/006Quillet/quillet.ico ./AddIn/007Grabbit ./AddIn/007Grabbit/Grabbit ./AddIn/007Grabbit/addin.txt ./AddIn/007Grabbit/grabbit.ico ./AddIn/default.ico ./Hosts.txt ./Skin ./Skin/Aozora ./Skin/Aozora.skn ./Skin/Aozora/buttons.bmp ./Skin/Aozora/deco.bmp ./Skin/Aozora/grip.bmp ./Skin/Aozora/handle.bmp ./Skin/Aozora/icon.bmp ./Skin/Sakura ./Skin/Sakura.skn ./Skin/Sakura/buttons.bmp ./Skin/Sakura/deco.bmp ./Skin/Sakura/grip.bmp ./Skin/Sakura/handle.bmp ./Skin/Sakura/icon.bmp "
 
 # --- an existing Windows program folder, named by the option and by the variable ---
+# The Windows program folder of the tests, with its add-ins, settings and the member's own skins
+# (none of ours may be added beside them).
 windows_folder() {
   local f=$1
-  mkdir -p "$f/AddIn/006Quillet"
+  mkdir -p "$f"
   chmod 755 "$f"
-  printf 'hanako\r\nsecret\r\n' >"$f/your.id"
-  printf '[HINT]\r\n[PATH]AddIn\\006Quillet\\Quillet.exe\r\n' >"$f/AddIn/006Quillet/addin.txt"
-  printf 'MZ' >"$f/AddIn/006Quillet/Quillet.exe"
-  printf 'ico' >"$f/AddIn/default.ico"
-  # A skin of the member's own: the shipped ones are not added beside it.
-  mkdir -p "$f/Skin"
-  printf '[MAIN]\r\nzebra.bmp\r\n' >"$f/Skin/Zebra.skn"
+  cp -r "$root/tests/fixtures/windows-folder/." "$f/"
 }
 for how in option variable; do
   win="$work/Windowsのミラボ $how"
@@ -211,8 +208,10 @@ for how in option variable; do
     check "a Windows folder by $how is prepared" env MIRABO_FOLDER="$win" "$launcher" --prepare
   fi >/dev/null
   check "a Windows folder by $how keeps its files" \
-    cmp -s "$work/before.txt" <(cd "$win" && find . -type f ! -name Hosts.txt ! -name quillet.ico ! -path './Mirabo公式ガイドブック/*' ! -path './AddIn/007Grabbit/*' -exec md5sum {} + | sort)
+    cmp -s "$work/before.txt" <(cd "$win" && find . -type f ! -name Hosts.txt ! -path './Mirabo公式ガイドブック/*' ! -path './AddIn/007Grabbit/*' -exec md5sum {} + | sort)
   check "a Windows folder by $how keeps its mode" test "$(mode_of "$win")" = 755
+  check "a Windows folder by $how gets none of our skins beside its own" \
+    test "$(cd "$win/Skin" && LC_ALL=C ls -d -- *.skn | tr '\n' ' ')" = "Yoru.skn midori.skn 夕焼け.skn "
   check "a Windows folder by $how gets the real site's hosts" cmp -s "$real_hosts" "$win/Hosts.txt"
   check "a Windows folder by $how gets Quillet beside Quillet.exe" \
     test "$(readlink "$win/AddIn/006Quillet/Quillet")" = "$(readlink -f "$quillet")"

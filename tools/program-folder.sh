@@ -5,7 +5,9 @@
 #
 # It gets the add-ins Mirabo ships (the default icon, and the template editor Quillet and the
 # download agent Grabbit when the build folder BUILD holds them), the guide book (its folder of
-# pages, replacing an older copy), the skins (the Skin folder, its shipped files replaced), a Hosts.txt whose every host role is 127.0.0.1:PORT (CR LF, as
+# pages, replacing an older copy), the skins (the Skin folder, its shipped files replaced; a
+# folder with skins of its own, such as a Windows program folder, gets none of ours, as from the
+# launcher), a Hosts.txt whose every host role is 127.0.0.1:PORT (CR LF, as
 # the Windows program writes its files) and, with MEMBER, the your.id of a member who has started
 # before (an existing one is kept).
 set -euo pipefail
@@ -17,7 +19,12 @@ mkdir -p "$folder"
 cp -r "$root/assets/AddIn" "$folder/"
 rm -rf "$folder/Mirabo公式ガイドブック"
 cp -r "$root/assets/Mirabo公式ガイドブック" "$folder/"
-cp -r "$root/assets/Skin" "$folder/"
+# Config.txt names the chosen skin by its place in the list, which one more skin would shift.
+own_skins=false
+for skn in "$folder"/Skin/*.skn; do
+  [ -e "$skn" ] && [ ! -e "$root/assets/Skin/${skn##*/}" ] && own_skins=true
+done
+$own_skins || cp -r "$root/assets/Skin" "$folder/"
 if [ -x "$build/template-editor/Quillet" ]; then
   cp "$build/template-editor/Quillet" "$folder/AddIn/006Quillet/Quillet"
 fi

@@ -1,6 +1,6 @@
 #include "browser/skins/skin.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "browser/skins/bmp.h"
 #include "config.h"
@@ -36,9 +36,8 @@ bool TSkin::ListSkins() {
   if (all)
     for (const text::FileName& name : *all)
       if (name.size() > 4 && text::EndsWithIgnoringCase(name, ".skn")) names_.push_back(name);
-  // In name order, as the original's file system listed a folder, so an index saved in
-  // Config.txt names the same skin at the next start.
-  std::sort(names_.begin(), names_.end());
+  // In the order a Windows folder lists them (ListFolder's), so an index a Windows program
+  // saved in Config.txt names the same skin here.
   return !names_.empty();
 }
 

@@ -9,6 +9,7 @@
 
 #include "browser/skins/skin_geometry.h"
 #include "tests/e2e/mirabo_harness.h"
+#include "tests/e2e/window_shape.h"
 #include "tests/e2e/xtest_pointer.h"
 
 namespace mirabo::e2e {
@@ -40,33 +41,7 @@ class SkinE2eTest : public MiraboE2eTest {
     }
     return {x, y};
   }
-  // The shape the model asked for, in the toplevel's coordinates (the menu bar's height down).
-  cairo_region_t* ModelShape() {
-    int dx = 0, dy = 0;
-    gtk_widget_translate_coordinates(GtkRenderer::ContainerOf(Main()), Window(), 0, 0, &dx, &dy);
-    cairo_region_t* r = cairo_region_create();
-    for (const ui::Rect& rect : *Main().region()) {
-      cairo_rectangle_int_t c{rect.left + dx, rect.top + dy, rect.width, rect.height};
-      cairo_region_union_rectangle(r, &c);
-    }
-    return r;
-  }
-  // Whether the X server's shape of the window is the model's.
-  bool XShapeIsTheModels() {
-    if (!Main().region()) return false;
-    std::vector<::e2e::ShapeRect> x;
-    if (!::e2e::WindowShape(Window(), x)) return false;
-    cairo_region_t* server = cairo_region_create();
-    for (auto& r : x) {
-      cairo_rectangle_int_t c{r.x, r.y, r.width, r.height};
-      cairo_region_union_rectangle(server, &c);
-    }
-    cairo_region_t* model = ModelShape();
-    bool same = cairo_region_equal(server, model);
-    cairo_region_destroy(server);
-    cairo_region_destroy(model);
-    return same;
-  }
+  bool XShapeIsTheModels() { return mirabo::e2e::XShapeIsTheModels(Main()); }
   // Points at a spot of a picture and waits for the marker over its hot spot.
   bool HoverHotSpot(int picture, int spot) {
     const HotRect& r = Skin().HotRects()[spot];

@@ -315,13 +315,14 @@ TEST(SkinGeometry, BobbingRisesAndFallsTwentyPixels) {
 
 class SkinTest : public ProgramTest {
  protected:
-  // Two skins: "a.skn", complete, and "b.skn", whose grip's bitmap is missing.
+  // Two skins: "a.skn", complete, and "B.skn", whose grip's bitmap is missing; a Windows
+  // folder lists them in that order, whatever the case of their letters.
   void WriteSkins() {
     std::filesystem::create_directory("Skin");
     ASSERT_TRUE(text::WriteAtomic("Skin/a.skn", kSkn));
     std::string b = kSkn;
     b.replace(b.find("grip.bmp"), 8, "none.bmp");
-    ASSERT_TRUE(text::WriteAtomic("Skin/b.skn", b));
+    ASSERT_TRUE(text::WriteAtomic("Skin/B.skn", b));
     ASSERT_TRUE(text::WriteAtomic("Skin/readme.txt", "not a skin"));
     ASSERT_TRUE(text::WriteAtomic("Skin/handle.bmp", Bmp(Block(30, 24, 0x203040))));
     ASSERT_TRUE(text::WriteAtomic("Skin/buttons.bmp", Bmp(Block(36, 12, 0x405060), 8)));
@@ -374,7 +375,7 @@ TEST_F(SkinTest, MenusListTheSkinFilesInNameOrder) {
   ASSERT_EQ(main().Skin2->items().size(), 2u);
   EXPECT_EQ(main().Skin1->items()[0]->caption(), "a.skn");
   EXPECT_EQ(main().Skin1->items()[1]->tag(), 1);
-  EXPECT_EQ(main().Skin2->items()[1]->caption(), "b.skn");
+  EXPECT_EQ(main().Skin2->items()[1]->caption(), "B.skn");
   EXPECT_EQ(skin().SkinName(2), "");
   EXPECT_TRUE(main().Skin1->enabled());
   EXPECT_EQ(main().SkinIndex, -1);
@@ -435,16 +436,16 @@ TEST_F(SkinTest, ASkinThatDoesNotLoadLeavesNothingAndTellsThePath) {
   EXPECT_EQ(main().SkinIndex, -1);
   EXPECT_EQ(*main().region(), before);
   // A file that is not a skin at all is refused the same way, naming itself.
-  ASSERT_TRUE(text::WriteAtomic("Skin/b.skn", "1,2,3\n"));
+  ASSERT_TRUE(text::WriteAtomic("Skin/B.skn", "1,2,3\n"));
   Pick(0);
   Pick(1);
   ASSERT_EQ(fp.dialogs.messages().size(), 2u);
-  EXPECT_EQ(fp.dialogs.messages()[1].text, "Skin\\b.skn");
+  EXPECT_EQ(fp.dialogs.messages()[1].text, "Skin\\B.skn");
   EXPECT_EQ(skin().PictureCount(), 0);
   EXPECT_EQ(main().SkinIndex, -1);
   // A skin file gone since the menu was made: nothing changes, no box.
   Pick(0);
-  std::filesystem::remove("Skin/b.skn");
+  std::filesystem::remove("Skin/B.skn");
   Pick(1);
   EXPECT_EQ(fp.dialogs.messages().size(), 2u);
   EXPECT_EQ(skin().CurrentIndex(), 0);
