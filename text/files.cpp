@@ -15,6 +15,55 @@
 namespace text {
 namespace {
 
+// Letters as a Windows file system compares names: ASCII letters in either case are the same.
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldCase(x) == FoldCase(y);
+         });
+}
+
+// The file name as the file system has it, where the letters of a stored path differ in case
+// from it ("Skin\Yoru\Moon.BMP" for Skin/Yoru/moon.bmp): a Windows folder found its files either
+// way. Each part that is not there as written takes the name of its folder that differs from it
+// only in the case of ASCII letters (the first in byte order, if there are several); from the
+// first part that is found neither way, the rest stays as written.
+FileName MatchCase(const FileName& path) {
+  FileName out;
+  std::size_t start = 0;
+  if (!path.empty() && path[0] == '/') {
+    out = "/";
+    start = 1;
+  }
+  bool found = true;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    const bool plain = !part.empty() && part != "." && part != "..";
+    struct stat st;
+    if (found && plain && ::lstat((out + part).c_str(), &st) != 0) {
+      std::optional<std::string> match;
+      if (DIR* dir = ::opendir(out.empty() ? "." : out.c_str())) {
+        while (dirent* e = ::readdir(dir))
+          if (SameIgnoringCase(e->d_name, part) && (!match || e->d_name < *match))
+            match = e->d_name;
+        ::closedir(dir);
+      }
+      if (match)
+        part = *match;
+      else
+        found = false;
+    }
+    out += part;
+    if (end == path.size()) break;
+    out += '/';
+    start = end + 1;
+  }
+  return out;
+}
+
 // Reads from fd until end of file or until limit bytes are in out. false on a read error.
 bool ReadInto(int fd, std::size_t limit, std::string& out) {
   char buffer[65536];
@@ -67,15 +116,8 @@ std::string TempNameFor(const std::string& path, unsigned attempt) {
 }  // namespace
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  std::string_view tail = name.substr(name.size() - ending.size());
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    char a = tail[i], b = ending[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
+  return name.size() >= ending.size() &&
+         SameIgnoringCase(name.substr(name.size() - ending.size()), ending);
 }
 
 std::optional<std::string> ReadHead(const FileName& path, std::size_t max_bytes) {
@@ -145,10 +187,10 @@ FileName LocalPath(std::string_view stored, const FileName& folder) {
   if (!folder.empty()) local = folder + "/" + local;
   // A Windows program folder keeps its "X.exe" (which cannot run here) beside our "X": ours wins.
   if (EndsWithIgnoringCase(local, ".exe")) {
-    std::string bare = local.substr(0, local.size() - 4);
+    std::string bare = MatchCase(local.substr(0, local.size() - 4));
     if (!bare.empty() && bare.back() != '/' && Exists(bare)) return bare;
   }
-  return local;
+  return MatchCase(local);
 }
 
 }  // namespace text
@@ -164,10 +206,10 @@ std::optional<std::vector<FileName>> ListFolder(const FileName& path) {
   // A Windows folder lists its names in the order of their upper-case letters, whatever order
   // they were made in; the programs show what they find in that order (Quillet's add-in above
   // Grabbit's). UTF-8's byte order is the characters' order; only ASCII letters are folded.
-  auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-  std::stable_sort(names.begin(), names.end(), [&](const FileName& a, const FileName& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](char x, char y) { return upper(x) < upper(y); });
+  std::stable_sort(names.begin(), names.end(), [](const FileName& a, const FileName& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return static_cast<unsigned char>(FoldCase(x)) < static_cast<unsigned char>(FoldCase(y));
+    });
   });
   return names;
 }

@@ -75,7 +75,9 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view ending);
 // names "X" when that exists (a Windows folder's "X.exe" beside it is not a program here). A folder
 // (a file name, such as an add-in's folder as the listing gave it) goes in front of the stored
 // path, as the original joined an add-in's folder and the names in its addin.txt; without one the
-// name is in the working folder.
+// name is in the working folder. A Windows folder finds its names whatever the case of their
+// ASCII letters, so a part of the path that is not there as written takes the name that differs
+// from it only in case ("Moon.BMP" finds moon.bmp).
 FileName LocalPath(std::string_view stored, const FileName& folder = {});
 
 }  // namespace text

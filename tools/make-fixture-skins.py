@@ -9,7 +9,7 @@ Windows program keeps them, each with a layout of its own:
   midori.skn   five pictures, thick bars; the bitmaps beside it, 24-bit; a file written by
                hand, with blank lines, spaces after commas and labels in Japanese
   Yoru.skn     seven pictures (two decorations), thin bars; the bitmaps in Yoru\\, 8-bit with a
-               palette of 256 colours
+               palette of 256 colours; two of them named in other cases than the files have
   夕焼け.skn   six pictures; the bitmaps in 夕焼け\\ under Japanese names, one of them 表札.bmp
                (whose Shift-JIS holds the backslash byte), 24-bit and 8-bit mixed
 
@@ -241,9 +241,11 @@ def yoru():
               ((12, 14, 48), (90, 100, 190), (12, 14, 48), 4, 0, 0, 0),
               ((12, 14, 48), (60, 70, 150), (12, 14, 48), 4, 8, -4, 0),
               ((12, 14, 48), (60, 70, 150), (12, 14, 48), 4, 0, -4, 0)],
-        pictures=[("Yoru\\Handle.bmp", 40, -4), ("Yoru\\Buttons.bmp", -40, -4),
+        # Windows found a file whatever the case of its letters: two names differ in case
+        # from the files they name.
+        pictures=[("YORU\\handle.bmp", 40, -4), ("Yoru\\Buttons.bmp", -40, -4),
                   ("Yoru\\Buttons.bmp", -40, -4), ("Yoru\\Grip.bmp", -12, -12),
-                  ("Yoru\\Icon.bmp", 0, 24), ("Yoru\\Moon.bmp", 300, -2),
+                  ("Yoru\\Icon.bmp", 0, 24), ("Yoru\\MOON.BMP", 300, -2),
                   ("Yoru\\Stars.bmp", 380, -10)],
         hot=[(6, 6, 34, 34)] + list(spots),
         colours=[(225, 228, 245), (24, 28, 80), (40, 48, 110)],

@@ -420,6 +420,12 @@ TEST_F(TextFilesTest, LocalPath) {
   Put("Only.exe", "");
   Put("Upper", "");
   ASSERT_EQ(::mkdir("AddIn/Folder/Sub", 0755), 0);
+  ASSERT_EQ(::mkdir("Skin", 0755), 0);
+  ASSERT_EQ(::mkdir("Skin/Yoru", 0755), 0);
+  Put("Skin/Yoru/moon.bmp", "");
+  Put("Skin/Yoru/Star.bmp", "");
+  Put("Skin/Yoru/star.bmp", "");
+  Put("Skin/夕焼け.bmp", "");
 
   struct Case {
     const char* stored;
@@ -437,11 +443,21 @@ TEST_F(TextFilesTest, LocalPath) {
       {"AddIn\\.exe", "AddIn/.exe"},
       {"plain.txt", "plain.txt"},
       {"", ""},
+      // A Windows folder's names, whatever the case of their letters.
+      {"SKIN\\yoru\\Moon.BMP", "Skin/Yoru/moon.bmp"},
+      {"Skin\\Yoru\\star.bmp", "Skin/Yoru/star.bmp"},  // as written, where it is there
+      {"Skin\\Yoru\\STAR.bmp", "Skin/Yoru/Star.bmp"},  // else the first in byte order
+      {"addin\\006quillet\\QUILLET.EXE", "AddIn/006Quillet/Quillet"},
+      {"ADDIN\\both\\tool.exe", "AddIn/Both/Tool"},
+      {"addin\\missing\\Gone.ico", "AddIn/missing/Gone.ico"},  // the rest stays as written
+      {"ONLY.EXE", "Only.exe"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.stored);
     EXPECT_EQ(text::LocalPath(c.stored), c.local);
   }
+  // Shift-JIS characters are no letters to fold: the name is found through its ASCII part only.
+  EXPECT_EQ(text::LocalPath(text::ToSjis("skin\\夕焼け.BMP")), "Skin/夕焼け.bmp");
 }
 
 // Characters whose Shift-JIS form ends in the byte 0x5C, which is also the backslash: a stored
