@@ -70,7 +70,7 @@ inline std::map<pid_t, std::string> WebProcessesUnder(pid_t ancestor) {
 }
 
 // Whether the writable private memory of a process holds the bytes (read through
-// /proc/PID/mem, which takes the right to trace the process: the tests run as its parent or as
+// /proc/PID/mem, which takes the right to trace the process: the tests run as its ancestor or as
 // root). Only mappings it can write without a file behind them (its heaps, where a page's data
 // and its scripts' strings live) are read, and of them only the pages that are there
 // (/proc/PID/pagemap): a web process reserves tens of gigabytes it never touches.
