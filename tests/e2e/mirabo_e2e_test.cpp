@@ -4,15 +4,14 @@
 // requests and refusals the navigation rules handle.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -284,111 +283,69 @@ TEST_F(MiraboE2eTest, TabCommandsFromTheKeyboardAndTheButtons) {
 // --- tabs that lose their page ------------------------------------------------------------
 
 enum class Loss {
-  ClosesItself,        // the page closes its own window as it loads
-  ProcessEnds,         // its web process ends after the page has completed
-  ProcessEndsLoading,  // its web process ends while the page is still on its way
+  ClosesItself,   // the page closes its own window as it loads
+  Killed,         // its web process is killed (SIGKILL) after the page has completed
+  KilledLoading,  // the same while the tab's next page is still on its way
 };
 
 struct LostPageCase {
   const char* name;
   int slot;  // 0: the site tab, 1: the home tab, 2: a program tab
   Loss loss;
-  bool killed = false;  // the web process killed with SIGKILL, not ended through the view
 };
-
-// The web processes this process started (directly or through a launcher), by process ID.
-std::set<pid_t> WebProcesses() {
-  std::map<pid_t, pid_t> parent;
-  std::map<pid_t, std::string> name;
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    const std::string id = e.path().filename();
-    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(e.path() / "stat");
-    std::string stat;
-    if (!std::getline(in, stat)) continue;
-    const std::size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    const pid_t pid = std::stoi(id);
-    name[pid] = stat.substr(open + 1, close - open - 1);
-    std::istringstream rest(stat.substr(close + 2));
-    std::string state;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (state != "Z") parent[pid] = ppid;
-  }
-  std::set<pid_t> found;
-  for (const auto& [pid, ppid] : parent) {
-    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
-    for (pid_t p = ppid; p > 1 && parent.count(p); p = parent[p])
-      if (p == getpid()) found.insert(pid);
-  }
-  return found;
-}
 
 class LostPageTest : public MiraboE2eTest, public ::testing::WithParamInterface<LostPageCase> {};
 
 // A program tab that lost its page is taken away; the fixed tabs get a fresh browser: the site
-// tab comes back blank, the home tab at the member's homepage.
+// tab comes back blank, the home tab at the member's homepage. Meanwhile another tab is on its
+// way to a page, which it still reaches, and the other tabs keep their pages.
 TEST_P(LostPageTest, TheTabGoesOrComesBackFresh) {
   const LostPageCase& c = GetParam();
-  SilentServer never;
-  ASSERT_GT(never.port(), 0);
-  // Web processes of earlier tests that are still going are not this program's tabs'.
-  const std::set<pid_t> earlier = WebProcesses();
   Start("taro");
   const int homepages = CountRequests(sim, "/@taro");
-  std::string page = c.loss == Loss::ClosesItself  ? Url("/selfclose.jsp?auto=1")
-                     : c.loss == Loss::ProcessEnds ? Url("/generic.jsp")
-                                                   : never.Url("/slow.jsp");
-  // The tab's own web process: the one that comes with its page.
-  // Each open tab has a web process of its own; in WebKit's sandbox they start later, so the
-  // page's process is told apart only once every tab already open has its own.
-  auto tabs_processes = [&] {
-    std::set<pid_t> tabs;
-    for (pid_t p : WebProcesses())
-      if (!earlier.count(p)) tabs.insert(p);
-    return tabs;
-  };
-  if (c.killed)
-    ASSERT_TRUE(PumpUntil([&] { return tabs_processes().size() == std::size_t(UsedSlots()); }))
-        << tabs_processes().size() << " web processes for " << UsedSlots() << " tabs";
-  const std::set<pid_t> processes_before = WebProcesses();
+  // The tab's page: the home tab keeps its homepage; the others get one of the site's.
+  const std::string page = c.loss == Loss::ClosesItself ? "/selfclose.jsp?auto=1" : "/generic.jsp";
   if (c.slot == 2)
-    ASSERT_EQ(Main().OpenTab(page, false, "DoNewTabExecute"), 2);
-  else
-    Slot(c.slot)->Navigate(page);
+    ASSERT_EQ(Main().OpenTab(Url(page), false, "DoNewTabExecute"), 2);
+  else if (c.slot == TMain::kSiteSlot || c.loss == Loss::ClosesItself)
+    Slot(c.slot)->Navigate(Url(page));
   platform::WebBrowser* browser = Slot(c.slot);
   ui::Control* sheet = browser->parent();
   GoneWatch view(ViewOf(*browser));
-  platform::WebBrowser* others[2] = {Slot(0), Slot(1)};
 
-  if (c.loss == Loss::ProcessEnds) {
+  pid_t process = 0;
+  SilentServer never;
+  ASSERT_GT(never.port(), 0);
+  if (c.loss != Loss::ClosesItself) {
     // The program has had the completed document (its busy mark is down).
-    ASSERT_TRUE(PumpUntil([&] { return Shows(c.slot, "/generic.jsp") && browser->tag() == 0; }))
-        << Location(c.slot);
-  } else if (c.loss == Loss::ProcessEndsLoading) {
-    ASSERT_TRUE(PumpUntil([&] { return never.Connected(); }));
-  }
-  std::set<pid_t> own;
-  if (c.killed) {
     ASSERT_TRUE(PumpUntil([&] {
-      own.clear();
-      for (pid_t p : WebProcesses())
-        if (!processes_before.count(p)) own.insert(p);
-      return own.size() == 1;
-    })) << own.size()
-        << " web processes came with the page";
+      return (c.slot == TMain::kHomeSlot ? ShowsHomepage(c.slot, "taro") : Shows(c.slot, page)) &&
+             browser->tag() == 0;
+    })) << Location(c.slot);
+    process = WebProcessOf(c.slot);
+    ASSERT_GT(process, 0) << "the tab's web process not told apart";
+    if (c.loss == Loss::KilledLoading) {
+      // Another page on the same host (a port is no other site): the same web process loads it.
+      browser->Navigate(never.Url("/slow.jsp"));
+      ASSERT_TRUE(PumpUntil([&] { return never.Connected(); }));
+    }
   }
+  // What the other tabs show.
+  std::map<int, std::string> kept;
+  for (int i = 0; i < UsedSlots(); ++i)
+    if (i != c.slot) kept[i] = Location(i);
+  std::map<int, platform::WebBrowser*> others;
+  for (const auto& [i, at] : kept) others[i] = Slot(i);
+
   // Another tab is on its way to a page meanwhile.
   SilentServer elsewhere;
   const int loading_slot = Main().OpenTab(elsewhere.Url("/loading.jsp"), false, "DoNewTabExecute");
   ASSERT_EQ(loading_slot, c.slot == 2 ? 3 : 2);
   platform::WebBrowser* loading = Slot(loading_slot);
   ASSERT_TRUE(PumpUntil([&] { return elsewhere.Connected(); }));
-  if (c.killed)
-    ASSERT_EQ(kill(*own.begin(), SIGKILL), 0);
-  else if (c.loss != Loss::ClosesItself)
-    webkit_web_view_terminate_web_process(ViewOf(*browser));
+  if (process) {
+    ASSERT_EQ(kill(process, SIGKILL), 0);
+  }
   ASSERT_TRUE(PumpUntil([&] { return Slot(c.slot) != browser; })) << Location(c.slot);
   // The loading tab keeps its browser, still on its way to its page.
   EXPECT_EQ(Slot(UsedSlots() - 1), loading);
@@ -419,12 +376,28 @@ TEST_P(LostPageTest, TheTabGoesOrComesBackFresh) {
   }
   // The browser that lost its page is destroyed, its view too.
   EXPECT_TRUE(PumpUntil([&] { return view.gone(); }, 3000));
-  // The other tabs keep their browsers and pages.
-  for (int i = 0; i < 2; ++i) {
-    if (i == c.slot) continue;
-    EXPECT_EQ(Slot(i), others[i]) << "slot " << i;
+  // The tab that was loading reaches its page.
+  ASSERT_TRUE(PumpUntil([&] { return elsewhere.Asked(); }));
+  elsewhere.Answer("<html><head><title>arrived</title></head><body>arrived</body></html>");
+  EXPECT_TRUE(PumpUntil([&] {
+    return Slot(UsedSlots() - 1) == loading && loading->tag() == 0 &&
+           Shows(UsedSlots() - 1, "/loading.jsp") &&
+           EvalIn(UsedSlots() - 1, "document.body.textContent") == "arrived";
+  })) << Location(UsedSlots() - 1)
+      << " busy " << loading->tag() << " "
+      << EvalIn(UsedSlots() - 1, "document.readyState + '|' + document.body.textContent");
+  // The other tabs keep their browsers and pages (the program tab's slot closed up if it went).
+  for (const auto& [i, at] : kept) {
+    const int now = c.slot == 2 && i > 2 ? i - 1 : i;
+    SCOPED_TRACE("slot " + std::to_string(i));
+    EXPECT_EQ(Slot(now), others[i]);
+    EXPECT_EQ(Location(now), at);
+    if (now == TMain::kHomeSlot) {
+      EXPECT_TRUE(ShowsHomepage(now, "taro"));
+    } else if (at != "about:blank") {
+      EXPECT_TRUE(Shows(now, at.substr(at.rfind('/'))));
+    }
   }
-  EXPECT_TRUE(ShowsHomepage(TMain::kHomeSlot, "taro")) << Location(TMain::kHomeSlot);
   EXPECT_EQ(UsedSlots(), 3);
   EXPECT_TRUE(answerer->seen.empty());
   EXPECT_TRUE(shell.opened.empty());
@@ -432,19 +405,15 @@ TEST_P(LostPageTest, TheTabGoesOrComesBackFresh) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tabs, LostPageTest,
-    ::testing::Values(
-        LostPageCase{"ProgramTabClosesItself", 2, Loss::ClosesItself},
-        LostPageCase{"HomeTabClosesItself", 1, Loss::ClosesItself},
-        LostPageCase{"SiteTabClosesItself", 0, Loss::ClosesItself},
-        LostPageCase{"ProgramTabProcessEnds", 2, Loss::ProcessEnds},
-        LostPageCase{"HomeTabProcessEnds", 1, Loss::ProcessEnds},
-        LostPageCase{"SiteTabProcessEnds", 0, Loss::ProcessEnds},
-        LostPageCase{"ProgramTabProcessEndsLoading", 2, Loss::ProcessEndsLoading},
-        LostPageCase{"HomeTabProcessEndsLoading", 1, Loss::ProcessEndsLoading},
-        // A new tab's page comes in a web process of its own, which is found and killed; the
-        // fixed tabs' pages stay in the process of their first pages, which cannot be told
-        // apart from outside, and theirs is ended through the view.
-        LostPageCase{"ProgramTabProcessKilled", 2, Loss::ProcessEnds, true}),
+    ::testing::Values(LostPageCase{"ProgramTabClosesItself", 2, Loss::ClosesItself},
+                      LostPageCase{"HomeTabClosesItself", 1, Loss::ClosesItself},
+                      LostPageCase{"SiteTabClosesItself", 0, Loss::ClosesItself},
+                      LostPageCase{"ProgramTabProcessKilled", 2, Loss::Killed},
+                      LostPageCase{"HomeTabProcessKilled", 1, Loss::Killed},
+                      LostPageCase{"SiteTabProcessKilled", 0, Loss::Killed},
+                      LostPageCase{"ProgramTabProcessKilledLoading", 2, Loss::KilledLoading},
+                      LostPageCase{"HomeTabProcessKilledLoading", 1, Loss::KilledLoading},
+                      LostPageCase{"SiteTabProcessKilledLoading", 0, Loss::KilledLoading}),
     [](const ::testing::TestParamInfo<LostPageCase>& info) { return info.param.name; });
 
 // --- the chat button ----------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "tests/fake/fake_platform.h"
 #include "tests/support/folders.h"
 #include "tests/support/sim_hosts.h"
+#include "tests/support/web_processes.h"
 #include "text/files.h"
 #include "text/hosts.h"
 #include "text/sjis.h"
@@ -244,15 +246,44 @@ class SilentServer {
   }
   // Whether someone has connected (the connection is kept open, unanswered).
   bool Connected() {
-    int c = accept(fd_, nullptr, nullptr);
-    if (c >= 0) clients_.push_back(c);
+    for (int c; (c = accept(fd_, nullptr, nullptr)) >= 0;) clients_.push_back(c);
     return !clients_.empty();
+  }
+  // Whether a whole request has come on a connection (its head has ended).
+  bool Asked() {
+    Connected();
+    char piece[4096];
+    bool asked = false;
+    for (int c : clients_) {
+      std::string& got = received_[c];
+      for (ssize_t n; (n = recv(c, piece, sizeof piece, MSG_DONTWAIT)) > 0;) got.append(piece, n);
+      asked = asked || got.find("\r\n\r\n") != std::string::npos;
+    }
+    return asked;
+  }
+  // Answers the requests that have come (Asked) with an HTML page and ends those connections:
+  // the page that was on its way arrives after all.
+  void Answer(const std::string& html) {
+    Asked();
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                               std::to_string(html.size()) + "\r\nConnection: close\r\n\r\n" + html;
+    for (int c : clients_) {
+      if (received_[c].find("\r\n\r\n") == std::string::npos) continue;
+      for (std::size_t sent = 0; sent < answer.size();) {
+        const ssize_t n = send(c, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+      }
+      shutdown(c, SHUT_WR);
+      received_[c].clear();
+    }
   }
 
  private:
   int fd_ = -1;
   int port_ = -1;
   std::vector<int> clients_;
+  std::map<int, std::string> received_;  // what each connection has sent so far
 };
 
 // A request the sim received, counted by path (UTF-8) and, when given, a part of its raw query.
@@ -404,6 +435,25 @@ class MiraboE2eTest : public ::testing::Test {
                   " frames[1].frames.length + '|' +"
                   " frames[1].frames[1].document.getElementsByName('chatctrl').length") ==
                "/@" + id_utf8 + "|2|2|1";
+  }
+
+  // The web process of the tab in a slot, told apart from the others by a marker its page is
+  // given and then found in the memory of exactly one of this program's web processes; 0 when
+  // none or more than one holds it. A process is found only once it runs the page's script, so
+  // never one that is still starting: WebKit ends the program (a fatal error in its launcher)
+  // when a web process dies before it has told the program its process ID.
+  pid_t WebProcessOf(int slot) {
+    static int markers = 0;
+    const std::string marker = "mirabo-tab-marker-" + std::to_string(getpid()) + "-" +
+                               std::to_string(++markers) + "-" + std::to_string(g_random_int());
+    if (EvalIn(slot, "window.__miraboTabMarker = '" + marker + "'; 'marked'") != "marked") return 0;
+    pid_t found = 0;
+    for (const auto& [pid, parent] : testing_support::WebProcessesUnder(getpid())) {
+      if (!testing_support::MemoryHolds(pid, marker)) continue;
+      if (found) return 0;
+      found = pid;
+    }
+    return found;
   }
 
   hobnest::Sim sim;

@@ -1,14 +1,12 @@
 // The web processes in WebKit's sandbox: a page of the site cannot read your.id from the program
 // folder by any path its script can reach, the web processes do not even see the folder, and
 // where bubblewrap cannot run Mirabo starts without the sandbox and says so.
-#include <dirent.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
+#include <map>
+#include <string>
 
 #include "tests/e2e/mirabo_harness.h"
 
@@ -17,53 +15,11 @@ namespace {
 
 constexpr char kPassword[] = "pw-5e7c1d";
 
-// Each process's parent, from /proc.
-std::map<int, int> Parents() {
-  std::map<int, int> parents;
-  DIR* proc = opendir("/proc");
-  if (!proc) return parents;
-  while (dirent* e = readdir(proc)) {
-    const int pid = std::atoi(e->d_name);
-    if (pid <= 0) continue;
-    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state;
-    int ppid = 0;
-    rest >> state >> ppid;
-    parents[pid] = ppid;
-  }
-  closedir(proc);
-  return parents;
-}
-
-std::string Name(int pid) {
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
-}
-
 // This process's web processes, each with the name of its parent, but for those given (the
 // web processes of earlier tests' programs may still be on their way out).
-std::map<int, std::string> WebProcesses(const std::map<int, std::string>& but = {}) {
-  std::map<int, std::string> found;
-  const std::map<int, int> parents = Parents();
-  const int self = getpid();
-  for (const auto& [pid, ppid] : parents) {
-    if (Name(pid).rfind("WebKitWebProces", 0) != 0 || but.count(pid)) continue;
-    for (int p = ppid; p > 1;) {
-      if (p == self) {
-        found[pid] = Name(ppid);
-        break;
-      }
-      auto it = parents.find(p);
-      p = it == parents.end() ? 0 : it->second;
-    }
-  }
+std::map<pid_t, std::string> WebProcesses(const std::map<pid_t, std::string>& but = {}) {
+  std::map<pid_t, std::string> found = testing_support::WebProcessesUnder(getpid());
+  for (const auto& [pid, parent] : but) found.erase(pid);
   return found;
 }
 
@@ -112,7 +68,7 @@ class SandboxTest : public MiraboE2eTest {};
 TEST_F(SandboxTest, APageCannotReadYourIdByAnyPathItCanReach) {
   ASSERT_TRUE(text::WriteAtomic("your.id", std::string("taro\r\n") + kPassword + "\r\n"));
   const std::string folder = std::filesystem::current_path().string();
-  const std::map<int, std::string> earlier = WebProcesses();
+  const std::map<pid_t, std::string> earlier = WebProcesses();
   Launch();
   ASSERT_TRUE(PumpUntil([&] { return ShowsHomepage(TMain::kHomeSlot, "taro"); }))
       << Location(TMain::kHomeSlot);
@@ -133,7 +89,7 @@ TEST_F(SandboxTest, APageCannotReadYourIdByAnyPathItCanReach) {
   EXPECT_EQ(tries.find("img-cwd=loaded"), std::string::npos) << tries;
 
   // Nor could anything in the web processes: the folder is not in their file system at all.
-  const std::map<int, std::string> web = WebProcesses(earlier);
+  const std::map<pid_t, std::string> web = WebProcesses(earlier);
   ASSERT_FALSE(web.empty());
   for (const auto& [pid, parent] : web) {
     SCOPED_TRACE("web process " + std::to_string(pid));
@@ -152,14 +108,14 @@ TEST_F(SandboxTest, WithoutBubblewrapMiraboStartsAndSaysSo) {
   sim.SetUpdateAnswer(hobnest::Sim::UpdateAnswer::Stall);  // its outcome would take the panel
   ASSERT_EQ(setenv("MIRABO_BWRAP", "false", 1), 0);
   SaveId("taro");
-  const std::map<int, std::string> earlier = WebProcesses();
+  const std::map<pid_t, std::string> earlier = WebProcesses();
   Launch();
   unsetenv("MIRABO_BWRAP");
   EXPECT_FALSE(real->browsers().PagesConfined());
   ASSERT_TRUE(PumpUntil([&] { return ShowsHomepage(TMain::kHomeSlot, "taro"); }))
       << Location(TMain::kHomeSlot);
   EXPECT_EQ(U(Main().SB->PanelText(0)), "ページを隔離して開けない環境です（bubblewrap）。");
-  const std::map<int, std::string> web = WebProcesses(earlier);
+  const std::map<pid_t, std::string> web = WebProcesses(earlier);
   ASSERT_FALSE(web.empty());
   for (const auto& [pid, parent] : web) EXPECT_NE(parent, "bwrap") << pid;
 }
