@@ -18,7 +18,7 @@ void TMain::IdleTimerTimer() {
   template_keys_->CheckMarker();
   tab_set_->CountDownRetired();
   UpdatePageClose();
-  // A tab taken out leaves the one that moved into its slot for the next tick.
+  // After a page found lost, the next tick looks again at the slot it changed.
   watcher_pace_.Ticked(lost || WatcherBusy());
 }
 
