@@ -9,8 +9,12 @@ namespace config {
 
 // The main window's timers as the form designed them, in milliseconds (a subsystem may set its
 // own pace later: the status writer does).
-inline constexpr int kInitTimerInterval = 20;               // the start-up tick, once
-inline constexpr int kIdleTimerInterval = 60;               // the page watcher
+inline constexpr int kInitTimerInterval = 20;  // the start-up tick, once
+inline constexpr int kIdleTimerInterval = 60;  // the page watcher
+// The page watcher when all is quiet (browser/shell/watcher_pace.h): its period, and how many
+// quiet 60 ms ticks in a row come before it.
+inline constexpr int kIdleTimerSlowInterval = 1000;
+inline constexpr int kIdleQuietTicks = 16;
 inline constexpr int kVersionCheckTimerInterval = 6000000;  // the version check, 100 minutes
 inline constexpr int kIconActionTimerInterval = 5;          // the iconized window's bobbing
 inline constexpr int kWalkTimerInterval = 2000;             // one step of the walkthrough

@@ -19,6 +19,7 @@
 #include "browser/presence/sleep_watch.h"
 #include "browser/presence/status_writer.h"
 #include "browser/shell/tab_set.h"
+#include "browser/shell/watcher_pace.h"
 #include "browser/skins/skin.h"
 #include "browser/templates/template_keys.h"
 #include "browser/update/version_check.h"
@@ -57,6 +58,7 @@ class TMain : public ui::Form, private BrowserEvents {
   VersionCheck& version_check() { return *version_check_; }
   VisitList& visit_list() { return *visit_list_; }
   Walkthrough& walkthrough() { return *walkthrough_; }
+  WatcherPace& watcher_pace() { return watcher_pace_; }
 
   // --- controls (the form's own names) ---
   ui::Panel* MainArea;
@@ -276,12 +278,15 @@ class TMain : public ui::Form, private BrowserEvents {
   void BringToFront(ui::TabSheet* sheet, const platform::WebBrowser& sender);
   // The message for a browser that could not be created, captioned with the handler's name.
   void NoBrowserMemory(const char* handler);
-  void CheckBrowsers();
+  bool CheckBrowsers();  // true when it found a page lost
+  bool WatcherBusy();    // whether anything is going on that the page watcher must follow
   void FlipPanel(ui::MenuItem& item, ui::Control& panel);
   void ShowBasePanel(bool shown);
   bool ReplaceFixedBrowser(int slot);
 
   Program& prog_;
+  // The page watcher's pace on IdleTimer; it observes the tab set.
+  WatcherPace watcher_pace_{IdleTimer};
   // The subsystems; the tab set first, since the others observe it.
   std::unique_ptr<TabSet> tab_set_;
   std::unique_ptr<StatusWriter> status_writer_;

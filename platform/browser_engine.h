@@ -34,6 +34,9 @@ class BrowserEngineEvents {
   virtual void ProgressChange(int progress, int progress_max) = 0;
   // A document completed, in the top document or any frame (a frame that reloads reports again).
   virtual void DocumentComplete(const std::string& url) = 0;
+  // The page closed its own window, or its web process ended: the browser has no document from
+  // now on (until its next page comes). Reported before a load still owed completes.
+  virtual void PageLost() = 0;
 };
 
 class BrowserEngine {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ class Pointer {
   // programs' X server (XWayland) sees the pointer only over their own windows, so a member
   // working in other programs looks still.
   virtual bool SeesWholeDesktop() = 0;
+
+  // Raised on the GUI thread when the member acts on one of the program's windows (a key, a
+  // button, the wheel, the pointer moving over, into or out of it, the focus coming or going, the
+  // window moved or resized), and when the pointer moves anywhere CursorPos follows it. Raised
+  // before the program sees the key or the click itself.
+  std::function<void()> OnInput;
 };
 
 // What a shaped window needs of the screen, besides the pointer.

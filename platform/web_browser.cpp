@@ -28,12 +28,14 @@ WebBrowser::~WebBrowser() {
 }
 
 void WebBrowser::BeforeNavigate(const std::string& url, bool& cancel) {
+  EngineEvent();
   if (OnBeforeNavigate2) OnBeforeNavigate2(*this, url, cancel);
 }
 
 BrowserEngine* WebBrowser::NewWindow(const std::string& url, bool& cancel) {
   WebBrowser* handed_back = nullptr;
   std::weak_ptr<const void> alive = Lifetime();
+  EngineEvent();
   if (OnNewWindow2) OnNewWindow2(*this, handed_back, cancel);
   // The handler's box ran a nested loop, in which this browser may have been closed: its
   // window then goes nowhere.
@@ -50,15 +52,20 @@ BrowserEngine* WebBrowser::NewWindow(const std::string& url, bool& cancel) {
 }
 
 void WebBrowser::TitleChange(const std::string& title) {
+  EngineEvent();
   if (OnTitleChange) OnTitleChange(*this, title);
 }
 
 void WebBrowser::ProgressChange(int progress, int progress_max) {
+  EngineEvent();
   if (OnProgressChange) OnProgressChange(*this, progress, progress_max);
 }
 
 void WebBrowser::DocumentComplete(const std::string& url) {
+  EngineEvent();
   if (OnDocumentComplete) OnDocumentComplete(*this, engine_->GetDocument(), url);
 }
+
+void WebBrowser::PageLost() { EngineEvent(); }
 
 }  // namespace platform

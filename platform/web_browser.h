@@ -53,6 +53,10 @@ class WebBrowser : public ui::Control, private BrowserEngineEvents {
   std::function<void(WebBrowser& sender, int progress, int progress_max)> OnProgressChange;
   std::function<void(WebBrowser& sender, Document* document, const std::string& url)>
       OnDocumentComplete;
+  // Raised first for every report of the engine, whether a handler is bound to it or not: a
+  // navigation, a new window, a title, progress, a completed document, and the page lost (which
+  // has no handler of its own: the page watcher finds such a browser).
+  std::function<void(WebBrowser& sender)> OnEngineEvent;
 
  private:
   void BeforeNavigate(const std::string& url, bool& cancel) override;
@@ -60,6 +64,10 @@ class WebBrowser : public ui::Control, private BrowserEngineEvents {
   void TitleChange(const std::string& title) override;
   void ProgressChange(int progress, int progress_max) override;
   void DocumentComplete(const std::string& url) override;
+  void PageLost() override;
+  void EngineEvent() {
+    if (OnEngineEvent) OnEngineEvent(*this);
+  }
 
   std::unique_ptr<BrowserEngine> engine_;
   Shell& shell_;

@@ -59,6 +59,8 @@ TMain::TMain(Program& p)
 
 TMain::~TMain() {
   prog_.app.OnMessage = nullptr;
+  prog_.platform.pointer.OnInput = nullptr;
+  tab_set_->RemoveObserver(watcher_pace_);
   // Browsers report to this form's handlers: take them down while the form is whole.
   IdleTimer.SetEnabled(false);
   skin_.reset();  // its pictures sit on this form
@@ -359,6 +361,8 @@ void TMain::BuildSubsystems() {
       prog_.hosts, p.dialogs);
   walkthrough_ = std::make_unique<Walkthrough>(prog_, *tab_set_, WalkTimer, *SB, prog_.hosts,
                                                p.http, p.dialogs);
+  tab_set_->AddObserver(watcher_pace_);
+  p.pointer.OnInput = [this] { watcher_pace_.Wake(); };
 }
 
 void TMain::FormCreate() {

@@ -1,6 +1,8 @@
-// The page watcher (the 60 ms tick) and the frame scanner run on every completed document.
+// The page watcher (the 60 ms tick, slower when all is quiet: shell/watcher_pace.h) and the frame
+// scanner run on every completed document.
 #include "browser/LoginForm.h"
 #include "browser/MainForm.h"
+#include "browser/PowerOffForm.h"
 #include "browser/program.h"
 #include "text/sjis.h"
 
@@ -9,22 +11,35 @@ namespace mirabo {
 using namespace text::literals;
 
 void TMain::IdleTimerTimer() {
-  CheckBrowsers();
+  const bool lost = CheckBrowsers();
   if (!IdleTimer.enabled()) return;  // a fixed browser could not be re-created
   addin_strip_->AutoHide();
   sleep_watch_->CursorWatch();
   template_keys_->CheckMarker();
   tab_set_->CountDownRetired();
   UpdatePageClose();
+  // After a page found lost, the next tick looks again at the slot it changed.
+  watcher_pace_.Ticked(lost || WatcherBusy());
 }
 
-void TMain::CheckBrowsers() {
+bool TMain::WatcherBusy() {
+  // A browser with a busy mark is starting up or loading: its page may yet be lost.
+  for (platform::WebBrowser* b : tab_set_->slots())
+    if (b && b->tag() != 0) return true;
+  // The count-down of the retired browser, and the shut-down count-down's window, which a
+  // movement of the mouse closes at once.
+  return tab_set_->retired() || (prog_.PowerOff && prog_.PowerOff->visible());
+}
+
+bool TMain::CheckBrowsers() {
+  bool lost = false;
   try {
     for (int slot = 0; slot < kPageLimit; ++slot) {
       platform::WebBrowser* b = tab_set_->slots()[slot];
       if (!b) continue;
       if (!b->GetDocument()) {
         if (b->tag() != 0) continue;  // still starting up
+        lost = true;
         if (slot == kSiteSlot || slot == kHomeSlot) {
           if (!ReplaceFixedBrowser(slot)) {
             // Switched off before the box: its nested loop must not run further ticks.
@@ -32,7 +47,7 @@ void TMain::CheckBrowsers() {
             prog_.platform.dialogs.MessageBox(
                 "致命的エラーが発生しました。直ちにソフトを終了させてください。"_sj,
                 "メモリ確保エラー::IdleTimerTimer"_sj);
-            return;
+            return lost;
           }
         } else {
           // The entry that moves into this slot waits for the next tick.
@@ -52,6 +67,7 @@ void TMain::CheckBrowsers() {
     static const std::string failure = "ミラボを再起動してください。::Error::IdleTimer"_sj;
     SB->SetPanelText(0, failure);
   }
+  return lost;
 }
 
 bool TMain::ReplaceFixedBrowser(int slot) {

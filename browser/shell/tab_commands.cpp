@@ -9,6 +9,7 @@ namespace mirabo {
 
 void TMain::Bind(platform::WebBrowser& b, Set set) {
   using platform::WebBrowser;
+  b.OnEngineEvent = [this](WebBrowser&) { watcher_pace_.Wake(); };
   b.OnBeforeNavigate2 = [this](WebBrowser& s, const std::string& url, bool& cancel) {
     WBBeforeNavigate2(s, url, cancel);
   };

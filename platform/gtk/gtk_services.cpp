@@ -294,7 +294,47 @@ bool GdkPointer::IsActive(const ui::Form& form) {
   return w && GTK_IS_WINDOW(w) && gtk_window_is_active(GTK_WINDOW(w));
 }
 
-GdkPointer::~GdkPointer() { ForgetOrigin(); }
+GdkPointer::GdkPointer() {
+  motion_.on_motion = [this] {
+    if (OnInput) OnInput();
+  };
+  gdk_event_handler_set(OnEvent, this, nullptr);
+}
+
+GdkPointer::~GdkPointer() {
+  // GTK's own handler again, as gtk_init set it.
+  gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
+                        nullptr);
+  ForgetOrigin();
+}
+
+void GdkPointer::OnEvent(GdkEvent* event, void* self) {
+  // Every event GDK hands out passes here on its way to GTK, so the member's input is seen
+  // whichever widget (a web view, a menu, a dialog of ours) it goes to.
+  auto* pointer = static_cast<GdkPointer*>(self);
+  switch (event->type) {
+    case GDK_MOTION_NOTIFY:
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_ENTER_NOTIFY:
+    case GDK_LEAVE_NOTIFY:
+    case GDK_FOCUS_CHANGE:
+    case GDK_CONFIGURE:
+    case GDK_SCROLL:
+    case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_END:
+      if (pointer->OnInput) pointer->OnInput();
+      break;
+    default:
+      break;
+  }
+  gtk_main_do_event(event);
+}
 
 void GdkPointer::ForgetOrigin() {
   if (origin_.client) {

@@ -21,6 +21,8 @@ typedef struct _GMainLoop GMainLoop;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkWindow GtkWindow;
 
+typedef union _GdkEvent GdkEvent;
+
 namespace platform::gtk {
 
 // Timers are GLib timeouts on the default main context, so they keep firing in any nested loop
@@ -102,7 +104,8 @@ class GtkDialogs : public platform::Dialogs {
 // resized) or it is laid out again, or for a second.
 class GdkPointer : public platform::Pointer {
  public:
-  GdkPointer() = default;
+  // Watches the input to the program's windows for OnInput from now on.
+  GdkPointer();
   ~GdkPointer() override;
   GdkPointer(const GdkPointer&) = delete;
   GdkPointer& operator=(const GdkPointer&) = delete;
@@ -119,6 +122,7 @@ class GdkPointer : public platform::Pointer {
 
  private:
   void ForgetOrigin();
+  static void OnEvent(GdkEvent* event, void* self);
 
   PointerMotion motion_;
   // The last client area asked about (each pointer cleared when its widget goes).

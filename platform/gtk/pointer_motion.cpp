@@ -58,8 +58,10 @@ int PointerMotion::OnXEvent(void* xevent, void*, void* self) {
   auto* watch = static_cast<PointerMotion*>(self);
   const auto* e = static_cast<const XEvent*>(xevent);
   if (e->type == GenericEvent && e->xcookie.extension == watch->xi_opcode_ &&
-      e->xcookie.evtype == XI_RawMotion)
+      e->xcookie.evtype == XI_RawMotion) {
     watch->moved_ = true;
+    if (watch->on_motion) watch->on_motion();
+  }
   return GDK_FILTER_CONTINUE;
 }
 

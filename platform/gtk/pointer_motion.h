@@ -3,6 +3,8 @@
 // pointer is. Kept apart because the X11 headers' macros clash with the program's names.
 #pragma once
 
+#include <functional>
+
 namespace platform::gtk {
 
 // Whether the pointer's position, as the default display gives it, follows the pointer across
@@ -22,6 +24,8 @@ class PointerMotion {
   // on the default display, and where the motion cannot be watched (not X11, or a server
   // that reports no raw motion) the answer is always yes.
   bool TakeMoved();
+  // Called on each movement seen, once watching has started.
+  std::function<void()> on_motion;
 
  private:
   bool Start();

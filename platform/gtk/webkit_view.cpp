@@ -500,7 +500,9 @@ void WebKitEngine::OnProgress(GObject*, GParamSpec*, gpointer self) {
 
 void WebKitEngine::PageClosed() {
   // The browser has no document from now on. The view stays; the program's page watcher
-  // takes the tab away or replaces the browser.
+  // takes the tab away or replaces the browser. The page's own report and the view's signal
+  // may both tell it.
+  if (closed_) return;
   closed_ = true;
   PageEnded();
 }
@@ -510,11 +512,14 @@ void WebKitEngine::PageEnded() {
   // A written page's form is answered no more.
   lane_->Ended();
   if (!shared_->page_completed) shared_->ReleaseBlanks();
+  if (!events_) return;
+  std::shared_ptr<EngineLink> link = link_;
+  EventScope scope(link_, event_depth_);
+  events_->PageLost();
   // A load the program may be waiting for ends here, without a document (the program's busy
   // mark drops, so the page watcher sees the page lost).
-  if (!completion_owed_ || !events_) return;
+  if (!link->runner || !completion_owed_ || !events_) return;
   completion_owed_ = false;
-  EventScope scope(link_, event_depth_);
   events_->DocumentComplete(LocationUrl());
 }
 

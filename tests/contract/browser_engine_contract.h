@@ -535,6 +535,7 @@ TYPED_TEST_P(BrowserEngineContract, APageThatClosesItsWindowLeavesNoDocument) {
   ASSERT_TRUE(this->Open(*tab, this->world.Url("/generic.jsp")));
   ASSERT_TRUE(this->Open(*tab, this->world.Url("/selfclose.jsp?auto=1")));
   ASSERT_TRUE(this->world.Until([&] { return tab->engine->GetDocument() == nullptr; }));
+  EXPECT_EQ(tab->events.lost, 1) << "the page watcher is told once";
   // It stays so: the program takes such a browser away.
   tab->engine->Navigate(this->world.Url("/notitle.jsp"));
   EXPECT_FALSE(this->world.Until([&] { return tab->engine->GetDocument() != nullptr; }, 1000));
@@ -547,8 +548,10 @@ TYPED_TEST_P(BrowserEngineContract, AnEndedWebProcessLeavesNoDocumentUntilTheNex
   ASSERT_TRUE(this->Open(*tab, this->world.Url("/generic.jsp")));
   ASSERT_NE(tab->engine->GetDocument(), nullptr);
   tab->events.completes.clear();
+  ASSERT_EQ(tab->events.lost, 0);
   this->world.EndWebProcess(*tab);
   ASSERT_TRUE(this->world.Until([&] { return tab->engine->GetDocument() == nullptr; }));
+  EXPECT_EQ(tab->events.lost, 1);
   EXPECT_TRUE(tab->events.completes.empty()) << "nothing was on its way";
   ASSERT_TRUE(this->Open(*tab, this->world.Url("/notitle.jsp")));
   EXPECT_NE(tab->engine->GetDocument(), nullptr);
@@ -561,6 +564,7 @@ TYPED_TEST_P(BrowserEngineContract, AnEndedWebProcessLeavesNoDocumentUntilTheNex
   tab->engine->Navigate(never);
   this->world.EndWebProcess(*tab);
   ASSERT_TRUE(this->world.Until([&] { return tab->events.Completed(never); }));
+  EXPECT_EQ(tab->events.lost, 2);
   EXPECT_FALSE(had_document);
   EXPECT_EQ(tab->events.Completions(never), 1);
 }

@@ -20,6 +20,7 @@ struct Recorder : platform::BrowserEngineEvents {
   std::function<platform::BrowserEngine*(const std::string&, bool&)> new_window =
       [](const std::string&, bool&) -> platform::BrowserEngine* { return nullptr; };
   std::function<void(const std::string&)> on_complete;
+  int lost = 0;  // how many times the page was reported lost
 
   void BeforeNavigate(const std::string& url, bool& c) override {
     navigations.push_back(url);
@@ -35,6 +36,8 @@ struct Recorder : platform::BrowserEngineEvents {
     completes.push_back(url);
     if (on_complete) on_complete(url);
   }
+
+  void PageLost() override { ++lost; }
 
   int Completions(const std::string& url) const {
     return static_cast<int>(std::count(completes.begin(), completes.end(), url));

@@ -733,6 +733,40 @@ TEST(GdkPointerTest, AsksTheDisplayAgainOnlyAfterThePointerHasMoved) {
   e2e::MovePointer(home.x, home.y);
 }
 
+// What the member does reaches OnInput: a movement of the pointer (its raw motion), and every
+// input event GDK hands to the program's windows, which goes on to GTK as before.
+TEST(GdkPointerTest, TellsInputToTheWindowsAndEveryMovement) {
+  platform::gtk::GdkPointer pointer;
+  int told = 0;
+  pointer.OnInput = [&] { ++told; };
+  const platform::Point home = pointer.CursorPos();  // starts the watch of the raw motion
+  e2e::MovePointer(home.x + 3, home.y + 3);
+  EXPECT_TRUE(WaitFor([&] { return told > 0; }));
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(window);
+  int keys = 0;
+  g_signal_connect(window, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey*, gpointer n) -> gboolean {
+                     ++*static_cast<int*>(n);
+                     return TRUE;
+                   }),
+                   &keys);
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(window); }));
+  told = 0;
+  GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+  key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  key->key.keyval = GDK_KEY_a;
+  gdk_event_set_device(
+      key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gdk_event_put(key);
+  gdk_event_free(key);
+  EXPECT_TRUE(WaitFor([&] { return keys == 1; })) << "the key goes on to GTK";
+  EXPECT_GE(told, 1);
+  gtk_widget_destroy(window);
+  e2e::MovePointer(home.x, home.y);
+}
+
 // A message box runs a nested loop in which timers keep firing; its answer comes back.
 TEST(GtkDialogsTest, BoxesRunNestedLoopsWithTimersAndReturnAnswers) {
   platform::gtk::GlibScheduler s;

@@ -370,6 +370,7 @@ void Engine::CompleteFrame(const std::string& url, std::unique_ptr<Document> doc
 
 void Engine::EndPage() {
   lane_->Ended();
+  if (events) events->PageLost();
   // A load the program may be waiting for ends without a document, as a failed load does.
   if (!owed_ || !events) return;
   owed_ = false;

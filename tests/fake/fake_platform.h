@@ -275,6 +275,12 @@ class Pointer : public platform::Pointer {
   bool IsActive(const ui::Form&) override { return active; }
   platform::Point ClientOrigin(const ui::Form&) override { return origin; }
   bool SeesWholeDesktop() override { return whole_desktop; }
+  // The member moves the pointer: raises OnInput, as the real pointer does for a movement.
+  void MoveTo(platform::Point to) {
+    pos = to;
+    if (OnInput) OnInput();
+  }
+  void MoveBy(int dx, int dy) { MoveTo({pos.x + dx, pos.y + dy}); }
   platform::Point pos{100, 100};
   bool whole_desktop = true;  // false: a Wayland session's view of the pointer
   bool active = true;

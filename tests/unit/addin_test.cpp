@@ -48,7 +48,9 @@ class AddInTest : public ProgramTest {
     return static_cast<ui::Image*>(main().addin_strip().Buttons().at(k)->children()[0].get());
   }
   // Puts the cursor at x, y in the main window's client area.
-  void Cursor(int x, int y) { fp.pointer.pos = {fp.pointer.origin.x + x, fp.pointer.origin.y + y}; }
+  void Cursor(int x, int y) {
+    fp.pointer.MoveTo({fp.pointer.origin.x + x, fp.pointer.origin.y + y});
+  }
 };
 
 TEST_F(AddInTest, ButtonsForTheAddInsFound) {

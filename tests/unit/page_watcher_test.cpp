@@ -1,4 +1,8 @@
 // The page watcher's tick and the frame scanner.
+#include <functional>
+
+#include "browser/PowerOffForm.h"
+#include "config.h"
 #include "tests/unit/program_fixture.h"
 
 namespace mirabo::testing {
@@ -216,6 +220,122 @@ TEST_F(PageWatcherTest, SiteTabDocumentsAreNotScanned) {
   fake::Document* input = nullptr;
   engine(0).Complete("http://hp.test/@taro", Homepage(&input));
   EXPECT_EQ(ChatButtons(*input), 0);
+}
+
+// --- the watcher's pace: 60 ms while anything goes on, once a second when all is quiet ---
+
+class WatcherPaceTest : public StartedProgramTest {
+ protected:
+  bool Slow() { return main().watcher_pace().slow(); }
+  // Runs the quiet ticks after which the watcher slows down.
+  void Quieten() {
+    Tick(config::kIdleQuietTicks);
+    ASSERT_TRUE(Slow());
+    ASSERT_EQ(main().IdleTimer.interval(), config::kIdleTimerSlowInterval);
+  }
+};
+
+TEST_F(WatcherPaceTest, SlowsOnlyAfterQuietTicksAndTicksOnceASecondThen) {
+  Tick(config::kIdleQuietTicks - 1);
+  EXPECT_FALSE(Slow());
+  Tick();
+  EXPECT_TRUE(Slow());
+  // The slow tick still runs every duty: a pointer position nobody reported is seen.
+  fp.pointer.pos = {640, 480};
+  fp.scheduler.Advance(config::kIdleTimerSlowInterval - 1);
+  EXPECT_NE(main().sleep_watch().LastCursorPos(), fp.pointer.pos);
+  fp.scheduler.Advance(1);
+  EXPECT_EQ(main().sleep_watch().LastCursorPos(), fp.pointer.pos);
+}
+
+// A browser that is loading without a busy mark keeps it fast through its events.
+TEST_F(WatcherPaceTest, StaysFastWhileAnythingGoesOn) {
+  struct Case {
+    const char* what;
+    std::function<void()> begin, end;
+  };
+  fake::Engine* starting = nullptr;
+  const Case cases[] = {
+      {"a browser starting up",
+       [&] {
+         main().DoNewTabExecute();
+         starting = &engine(2);
+       },
+       [&] { starting->Complete("http://hp.test/@taro"); }},
+      {"the shut-down count-down shown", [&] { program->PowerOff->Show(); },
+       [&] { program->PowerOff->Close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Quieten();
+    c.begin();
+    Tick(3 * config::kIdleQuietTicks);
+    EXPECT_FALSE(Slow());
+    c.end();
+    Tick(config::kIdleQuietTicks - 1);
+    EXPECT_FALSE(Slow()) << "quiet ticks count from the end";
+    Tick();
+    EXPECT_TRUE(Slow());
+  }
+}
+
+TEST_F(WatcherPaceTest, EveryEngineEventAndInputBringsTheFastTickBack) {
+  struct Case {
+    const char* what;
+    std::function<void()> event;
+  };
+  int tab = -1;
+  const Case cases[] = {
+      {"a navigation", [&] { engine(1).BeforeNavigate("http://hp.test/diary.jsp"); }},
+      {"a title", [&] { engine(1).Title("taro"); }},
+      {"progress", [&] { engine(0).Progress(1, 2); }},
+      {"a completed document", [&] { engine(1).CompleteFrame("http://hp.test/frame.jsp"); }},
+      {"a new window", [&] { engine(1).NewWindow("http://hp.test/generic.jsp"); }},
+      {"a page lost", [&] { engine(tab).CloseWindow(); }},
+      {"a tab closed", [&] { main().RemoveTab(tab); }},
+      {"a key, a click, the focus", [&] { fp.pointer.OnInput(); }},
+      {"the pointer moved", [&] { fp.pointer.MoveBy(1, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (tab < 0 || !main().tab_set().slots()[tab]) tab = OpenLoadedTab();
+    Tick(12);  // a retired browser, if any, is gone
+    Quieten();
+    c.event();
+    EXPECT_FALSE(Slow());
+    EXPECT_EQ(main().IdleTimer.interval(), config::kIdleTimerInterval);
+    // The next tick comes 60 ms after the event, not at the slow tick's time.
+    fp.pointer.pos = {fp.pointer.pos.x + 7, fp.pointer.pos.y};
+    fp.scheduler.Advance(config::kIdleTimerInterval);
+    EXPECT_EQ(main().sleep_watch().LastCursorPos(), fp.pointer.pos);
+    // Settle what the event started.
+    for (int slot = 0; slot < TMain::kPageLimit; ++slot) {
+      platform::WebBrowser* b = main().tab_set().slots()[slot];
+      if (b && b->tag() != 0) engine(slot).Complete(engine(slot).location);
+    }
+  }
+}
+
+TEST_F(WatcherPaceTest, APageLostWhileSlowIsRepairedAtTheNextFastTick) {
+  const int slot = OpenLoadedTab();
+  Quieten();
+  engine(slot).EndWebProcess();
+  Tick();
+  EXPECT_EQ(used_slots(), 2) << "the program tab went";
+
+  Quieten();
+  platform::WebBrowser* old_home = main().WB3;
+  engine(1).CloseWindow();
+  Tick();
+  EXPECT_NE(main().WB3, old_home);
+  EXPECT_EQ(engine(1).navigations,
+            (std::vector<std::string>{"about:blank", "http://hp.test/@taro"}));
+  // The new browser is starting: the watcher stays fast until its page has come.
+  Tick(3 * config::kIdleQuietTicks);
+  EXPECT_FALSE(Slow());
+  engine(1).Complete("http://hp.test/@taro");
+  Tick(config::kIdleQuietTicks);
+  EXPECT_TRUE(Slow());
 }
 
 }  // namespace

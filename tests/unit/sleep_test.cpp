@@ -32,7 +32,7 @@ class SleepTest : public PresenceTest {
   // minute starts anew from then.
   void MouseMovesAt(int minute_of_day) {
     SetClock(minute_of_day);
-    fp.pointer.pos.x += 1;
+    fp.pointer.MoveBy(1, 0);
     Tick();
     rest_from_ = minute_of_day;
     rested_ = 0;
@@ -152,7 +152,7 @@ TEST_F(SleepTest, AMovementRestartsTheSleepMinute) {
   Window(23, 0, 6, 0, 15);
   MouseMovesAt(At(1, 0));
   fp.scheduler.Advance(50000);
-  fp.pointer.pos.y += 1;  // moved 50 s into the minute
+  fp.pointer.MoveBy(0, 1);  // moved 50 s into the minute
   Tick();
   fp.scheduler.Advance(59000);
   EXPECT_EQ(main().sleep_watch().NoMouseMinutes(), 0)
@@ -235,7 +235,7 @@ TEST_F(SleepTest, MovingTheMouseDuringTheCountDownCancelsIt) {
   ASSERT_TRUE(poweroff().visible());
   fp.scheduler.Advance(30000);
   EXPECT_EQ(poweroff().CGauge1->progress(), 50);
-  fp.pointer.pos.x -= 1;  // one pixel
+  fp.pointer.MoveBy(-1, 0);  // one pixel
   Tick();
   EXPECT_FALSE(poweroff().visible());
   EXPECT_FALSE(poweroff().Timer1.enabled());
@@ -356,7 +356,7 @@ TEST_F(BeforeLoginTest, TheCursorWatchRunsButNothingCounts) {
   EXPECT_FALSE(main().NST[4]->checked());
   // A count-down shown by hand still closes at a movement.
   program->PowerOff->Show();
-  fp.pointer.pos.x += 5;
+  fp.pointer.MoveBy(5, 0);
   Tick();
   EXPECT_FALSE(program->PowerOff->visible());
   EXPECT_EQ(fp.power.power_offs, 0);
