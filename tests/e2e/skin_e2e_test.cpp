@@ -17,15 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Taken before any test moves into its working folder.
-const fs::path kSourceRoot =
-    fs::absolute(fs::path(__FILE__)).parent_path().parent_path().parent_path();
-
 class SkinE2eTest : public MiraboE2eTest {
  protected:
   void SetUp() override {
     MiraboE2eTest::SetUp();
-    fs::copy(kSourceRoot / "assets" / "Skin", "Skin", fs::copy_options::recursive);
+    fs::copy(testing_support::SourceRoot() / "assets" / "Skin", "Skin",
+             fs::copy_options::recursive);
   }
   TSkin& Skin() { return *Main().CurrentSkin(); }
   GtkWidget* Window() { return W(Main()); }
