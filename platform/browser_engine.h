@@ -45,6 +45,12 @@ class BrowserEngine {
   virtual void SetEvents(BrowserEngineEvents* events) = 0;
 
   virtual void Navigate(const std::string& url) = 0;
+  // The program is about to ask this browser, which has been asked for nothing yet, for this
+  // page: the engine may start fetching it now (its web process, its connection). Nothing is
+  // reported and nothing the program reads changes until Navigate asks for the same address,
+  // which takes the fetch over (reported as any navigation, loaded once); a Navigate elsewhere
+  // drops it. An engine may ignore it.
+  virtual void Preload(const std::string& url) { (void)url; }
   virtual void Refresh() = 0;
   virtual void GoBack() = 0;
   virtual void GoForward() = 0;

@@ -27,6 +27,7 @@ class WebBrowser : public ui::Control, private BrowserEngineEvents {
   BrowserEngine& engine() { return *engine_; }
 
   void Navigate(const std::string& url) { engine_->Navigate(url); }
+  void Preload(const std::string& url) { engine_->Preload(url); }
   void Refresh() { engine_->Refresh(); }
   void GoBack() { engine_->GoBack(); }
   void GoForward() { engine_->GoForward(); }

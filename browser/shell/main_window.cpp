@@ -190,6 +190,10 @@ void TMain::BuildControls() {
   // The design-time browsers start idle.
   WB2->SetTag(0);
   WB3->SetTag(0);
+  // The member's homepage, which the start-up tick opens in the home tab, is fetched while the
+  // window is built and shown: the tick's navigation then takes that load over. Without a saved
+  // ID the tick asks for one first, and nothing is fetched before.
+  if (std::optional<SavedId> saved = ReadSavedId()) WB3->Preload(HomepageOf(saved->id));
 }
 
 void TMain::BuildMenus() {

@@ -32,7 +32,7 @@ RealPlatform::RealPlatform(int* argc, char*** argv, GivenServices services,
       services_(services),
       help_(std::make_unique<HelpWindow>(services_.shell)),
       http_([this](std::exception_ptr e) { scheduler_.Escaped(e); }),
-      browsers_(std::make_unique<WebKitBrowserFactory>(data_folder)),
+      browsers_(std::make_unique<WebKitBrowserFactory>(data_folder, &probe_)),
       renderer_(std::make_unique<GtkRenderer>()),
       platform_{scheduler_,      clock_,   dialogs_,       *browsers_,
                 services_.shell, pointer_, renderer_.get()} {

@@ -15,11 +15,10 @@
 #include "platform/gtk/help_window.h"
 #include "platform/gtk/idle_monitor.h"
 #include "platform/gtk/screen_shapes.h"
+#include "platform/gtk/webkit_engine.h"
 #include "platform/platform.h"
 
 namespace platform::gtk {
-
-class WebKitBrowserFactory;
 
 // Initialises GTK on a display; throws std::runtime_error when there is none. The programs place,
 // stack and shape their own windows, which only X11 allows, so X11 comes first (through XWayland
@@ -70,7 +69,8 @@ class RealPlatform {
   struct GtkStarted {
     GtkStarted(int* argc, char*** argv);
   };
-  GtkStarted started_;  // first: everything below needs GTK
+  SandboxProbe probe_;  // first: bubblewrap runs while GTK and WebKit start
+  GtkStarted started_;  // everything below needs GTK
   GlibScheduler scheduler_;
   RealClock clock_;
   GtkDialogs dialogs_;

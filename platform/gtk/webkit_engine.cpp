@@ -43,8 +43,8 @@ GtkWidget* EngineWidget(platform::BrowserEngine& engine) {
   return webkit ? GTK_WIDGET(webkit->view()) : nullptr;
 }
 
-WebKitBrowserFactory::WebKitBrowserFactory(const std::string& data_folder)
-    : shared_(std::make_shared<WebKitShared>(data_folder)) {}
+WebKitBrowserFactory::WebKitBrowserFactory(const std::string& data_folder, SandboxProbe* probe)
+    : shared_(std::make_shared<WebKitShared>(data_folder, probe)) {}
 
 WebKitBrowserFactory::~WebKitBrowserFactory() = default;
 

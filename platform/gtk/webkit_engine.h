@@ -77,6 +77,24 @@ std::int64_t LastSnapshotMicros(platform::BrowserEngine& engine);
 // For the benchmarks.
 std::int64_t LastLoadEventMicros(platform::BrowserEngine& engine);
 
+// Whether WebKit's web-process sandbox can run on this machine (SandboxCanRun, webkit_shared.h),
+// asked of bubblewrap when the probe is made and answered when asked: the real platform makes
+// it before it starts GTK, so that bubblewrap runs while GTK and WebKit start.
+class SandboxProbe {
+ public:
+  SandboxProbe();
+  ~SandboxProbe();  // waits for a probe never asked, so no child is left unreaped
+  SandboxProbe(const SandboxProbe&) = delete;
+  SandboxProbe& operator=(const SandboxProbe&) = delete;
+
+  // Waits for bubblewrap's answer the first time; the same answer after.
+  bool Runs();
+
+ private:
+  int pid_ = 0;  // bubblewrap, until its answer is read
+  bool runs_ = false;
+};
+
 // Makes the tabs' engines. All of them share one web context, hence one cookie store kept in
 // memory for the program's run, so every tab is logged in as the site's cookies say. The
 // factory may go before its engines; what they share lives as long as the last of them.
@@ -85,8 +103,10 @@ std::int64_t LastLoadEventMicros(platform::BrowserEngine& engine);
 class WebKitBrowserFactory : public platform::BrowserFactory {
  public:
   // data_folder: where the engine may keep its cache and local storage; empty keeps everything
-  // in memory. Cookies are kept in memory either way.
-  explicit WebKitBrowserFactory(const std::string& data_folder = std::string());
+  // in memory. Cookies are kept in memory either way. probe: the sandbox's probe started
+  // earlier; without one the factory runs its own.
+  explicit WebKitBrowserFactory(const std::string& data_folder = std::string(),
+                                SandboxProbe* probe = nullptr);
   ~WebKitBrowserFactory() override;
   WebKitBrowserFactory(const WebKitBrowserFactory&) = delete;
   WebKitBrowserFactory& operator=(const WebKitBrowserFactory&) = delete;

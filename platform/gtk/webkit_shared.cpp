@@ -1,38 +1,57 @@
 #include "platform/gtk/webkit_shared.h"
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <string>
 #include <string_view>
 
 #include "config.h"
+#include "platform/gtk/webkit_engine.h"
 #include "platform/gtk/webkit_scripts.h"
 #include "platform/gtk/webkit_snapshot.h"
 #include "platform/gtk/webkit_view.h"
 
 namespace platform::gtk {
 
-bool SandboxCanRun() {
+SandboxProbe::SandboxProbe() {
   const char* named = g_getenv("MIRABO_BWRAP");
   gchar* bwrap = g_find_program_in_path(named && *named ? named : "bwrap");
   gchar* proxy = g_find_program_in_path("xdg-dbus-proxy");
-  bool runs = false;
   if (bwrap && proxy) {
     // The namespaces WebKit asks of bubblewrap for a web process.
     const gchar* argv[] = {
         bwrap,   "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--proc", "/proc",
         "--dev", "/dev",          "/bin/true",         nullptr};
-    gint status = -1;
-    runs = g_spawn_sync(
-               nullptr, const_cast<gchar**>(argv), nullptr,
-               static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-               nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
-           g_spawn_check_wait_status(status, nullptr);
+    GPid pid = 0;
+    if (g_spawn_async(
+            nullptr, const_cast<gchar**>(argv), nullptr,
+            static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                     G_SPAWN_STDERR_TO_DEV_NULL),
+            nullptr, nullptr, &pid, nullptr))
+      pid_ = pid;
   }
   g_free(bwrap);
   g_free(proxy);
-  return runs;
 }
 
-WebKitShared::WebKitShared(const std::string& data_folder) {
+SandboxProbe::~SandboxProbe() { Runs(); }
+
+bool SandboxProbe::Runs() {
+  if (pid_ == 0) return runs_;
+  int status = 0;
+  pid_t ended;
+  do {
+    ended = waitpid(pid_, &status, 0);
+  } while (ended < 0 && errno == EINTR);
+  runs_ = ended == pid_ && g_spawn_check_wait_status(status, nullptr);
+  pid_ = 0;
+  return runs_;
+}
+
+bool SandboxCanRun() { return SandboxProbe().Runs(); }
+
+WebKitShared::WebKitShared(const std::string& data_folder, SandboxProbe* probe) {
   WebKitWebsiteDataManager* data = nullptr;
   if (data_folder.empty()) {
     data = webkit_website_data_manager_new_ephemeral();
@@ -66,7 +85,7 @@ WebKitShared::WebKitShared(const std::string& data_folder) {
   // (the system's libraries, fonts and themes, read-only): none of the member's folders, the
   // program folder with your.id included; the cache and the stored data are the network
   // process's.
-  sandboxed = SandboxCanRun();
+  sandboxed = probe ? probe->Runs() : SandboxCanRun();
   webkit_web_context_set_sandbox_enabled(context, sandboxed);
 
   settings = webkit_settings_new();

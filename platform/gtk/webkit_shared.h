@@ -14,6 +14,7 @@
 namespace platform::gtk {
 
 class WebKitEngine;
+class SandboxProbe;
 
 // Whether WebKit's web-process sandbox can run on this machine: bubblewrap (MIRABO_BWRAP names
 // another program to try in its place) starts a process in new namespaces, and the D-Bus proxy the
@@ -22,7 +23,8 @@ class WebKitEngine;
 bool SandboxCanRun();
 
 struct WebKitShared {
-  explicit WebKitShared(const std::string& data_folder);
+  // probe: the sandbox's probe, started earlier (nullptr: SandboxCanRun now).
+  WebKitShared(const std::string& data_folder, SandboxProbe* probe);
   ~WebKitShared();
   WebKitShared(const WebKitShared&) = delete;
   WebKitShared& operator=(const WebKitShared&) = delete;

@@ -113,6 +113,7 @@ WebKitEngine::WebKitEngine(std::shared_ptr<WebKitShared> shared, WebKitWebView* 
 
 WebKitEngine::~WebKitEngine() {
   link_->runner = nullptr;
+  DropPreload();
   if (opener_source_) g_source_remove(opener_source_);
   if (fallback_source_) g_source_remove(fallback_source_);
   if (!view_) return;
@@ -127,6 +128,8 @@ WebKitEngine::~WebKitEngine() {
 
 void WebKitEngine::Load(const std::string& uri_utf8) {
   completion_owed_ = true;
+  // A dropped preload of the same address is this load now: its decision is this one's.
+  if (SameAddress(uri_utf8, dropped_preload_)) dropped_preload_.clear();
   if (awaiting_opener_) {
     deferred_uri_ = uri_utf8;
     return;
@@ -141,6 +144,36 @@ void WebKitEngine::Load(const std::string& uri_utf8) {
     return;
   }
   webkit_web_view_load_uri(view_, uri_utf8.c_str());
+}
+
+void WebKitEngine::Preload(const std::string& url) {
+  if (!view_ || requested_ || committed_ || awaiting_opener_ || !preload_.empty()) return;
+  preload_ = text::ToUtf8(url);
+  webkit_web_view_load_uri(view_, preload_.c_str());
+}
+
+void WebKitEngine::AdoptPreload() {
+  preload_.clear();
+  completion_owed_ = true;
+  blank_held_ = false;
+  if (!preload_decision_) return;  // it comes later, and is the program's navigation's
+  reported_.back().decided = true;
+  WebKitPolicyDecision* decision = preload_decision_;
+  preload_decision_ = nullptr;
+  webkit_policy_decision_use(decision);
+  g_object_unref(decision);
+}
+
+void WebKitEngine::DropPreload() {
+  if (preload_.empty()) return;
+  if (preload_decision_) {
+    webkit_policy_decision_ignore(preload_decision_);
+    g_object_unref(preload_decision_);
+    preload_decision_ = nullptr;
+  } else {
+    dropped_preload_ = preload_;
+  }
+  preload_.clear();
 }
 
 void WebKitEngine::RunHeldBlank() {
@@ -195,7 +228,11 @@ void WebKitEngine::Navigate(const std::string& url) {
       EventScope scope(link, event_depth_);
       events_->BeforeNavigate(url, cancel);
     }
-    if (!link->runner || cancel) return;  // the handler ended this browser, or refused
+    if (!link->runner) return;  // the handler ended this browser
+    if (cancel) {
+      DropPreload();
+      return;
+    }
   }
   // A page that goes ahead ends the written page's cycle and replaces whatever a window was
   // to fall back on; a refused one changes nothing.
@@ -203,6 +240,16 @@ void WebKitEngine::Navigate(const std::string& url) {
   skip_written_decision_ = false;
   lane_->Moved();
   reported_.push_back({text::ToUtf8(url)});
+  // The page fetched ahead is this one: its load goes on as the program's navigation. A login
+  // being submitted holds navigations, and the preloaded page would miss its cookie.
+  if (!preload_.empty()) {
+    if (SameAddress(preload_, reported_.back().uri) && !awaiting_opener_ &&
+        !shared_->gate.holding()) {
+      AdoptPreload();
+      return;
+    }
+    DropPreload();
+  }
   Load(reported_.back().uri);
 }
 
@@ -210,6 +257,7 @@ void WebKitEngine::Refresh() {
   // A blank page held at start-up is not there to reload; the gate ignores a refresh of a
   // written page or its answer (one written page gives exactly one post), and holds one while
   // another browser's login is being submitted.
+  DropPreload();
   if (blank_held_) return;
   const platform::RequestGate::Refresh refresh = lane_->AskRefresh();
   if (refresh == platform::RequestGate::Refresh::Ignored) return;
@@ -218,6 +266,7 @@ void WebKitEngine::Refresh() {
 }
 
 void WebKitEngine::GoBack() {
+  DropPreload();
   if (!webkit_web_view_can_go_back(view_)) return;
   skip_written_decision_ = false;
   lane_->Moved();
@@ -226,6 +275,7 @@ void WebKitEngine::GoBack() {
 }
 
 void WebKitEngine::GoForward() {
+  DropPreload();
   if (!webkit_web_view_can_go_forward(view_)) return;
   skip_written_decision_ = false;
   lane_->Moved();
@@ -234,6 +284,8 @@ void WebKitEngine::GoForward() {
 }
 
 std::string WebKitEngine::LocationUrl() {
+  // A preloaded page is nowhere yet, as far as the program is concerned.
+  if (!preload_.empty()) return std::string();
   // A held blank page is where the browser is, as far as the program is concerned.
   if (blank_held_) return text::ToSjis(blank_uri_);
   return text::ToSjis(Utf8(webkit_web_view_get_uri(view_)));
@@ -253,6 +305,7 @@ void WebKitEngine::WritePage(const std::string& page, const std::string& base_ur
   awaiting_opener_ = false;
   deferred_uri_.clear();
   DropWindowFallback();
+  DropPreload();
   blank_held_ = false;
   requested_ = true;
   completion_owed_ = true;
@@ -282,6 +335,11 @@ gboolean WebKitEngine::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* deci
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       // WebKit asks this for the top document and for every frame alike.
+      // A preloaded page's decision waits for the program to ask for it (or to drop it).
+      if (!engine->preload_.empty() && !engine->preload_decision_) {
+        engine->preload_decision_ = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+        return TRUE;
+      }
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       // Hold the decision: the handler may run a nested loop in which this engine goes away.
@@ -321,6 +379,10 @@ bool WebKitEngine::DecideNavigation(WebKitNavigationAction* action) {
   // Loading a written page reaches the policy as a GET of its base address. It is not a
   // navigation of the page; the submission of its form is, and that one is reported.
   const bool other = type == WEBKIT_NAVIGATION_TYPE_OTHER;
+  if (other && !dropped_preload_.empty() && SameAddress(uri, dropped_preload_)) {
+    dropped_preload_.clear();
+    return true;  // a preloaded page the program did not ask for after all
+  }
   if (skip_written_decision_ && other && SameAddress(uri, written_base_)) {
     skip_written_decision_ = false;
     return false;
@@ -403,7 +465,9 @@ GtkWidget* WebKitEngine::OnCreate(WebKitWebView*, WebKitNavigationAction* action
 
 void WebKitEngine::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* engine = static_cast<WebKitEngine*>(self);
+  if (!engine->preload_.empty()) return;  // not asked for yet: nothing to report
   if (event == WEBKIT_LOAD_COMMITTED) {
+    engine->dropped_preload_.clear();  // decided long ago, if ever
     engine->committed_ = true;
     engine->crashed_ = false;
     engine->completion_owed_ = true;
@@ -491,6 +555,7 @@ void WebKitEngine::OnProgress(GObject*, GParamSpec*, gpointer self) {
   auto* engine = static_cast<WebKitEngine*>(self);
   if (!engine->events_) return;
   if (!webkit_web_view_is_loading(engine->view_)) return;  // the finish reports (-1, 100)
+  if (!engine->preload_.empty()) return;                   // not asked for yet
   double p = webkit_web_view_get_estimated_load_progress(engine->view_);
   EventScope scope(engine->link_, engine->event_depth_);
   engine->events_->ProgressChange(static_cast<int>(p * 100), 100);

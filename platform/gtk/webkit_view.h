@@ -28,6 +28,7 @@ class WebKitEngine : public platform::BrowserEngine, public ScriptRunner {
 
   void SetEvents(platform::BrowserEngineEvents* events) override { events_ = events; }
   void Navigate(const std::string& url) override;
+  void Preload(const std::string& url) override;
   void Refresh() override;
   void GoBack() override;
   void GoForward() override;
@@ -76,6 +77,8 @@ class WebKitEngine : public platform::BrowserEngine, public ScriptRunner {
   void InstallSnapshot(std::shared_ptr<Snapshot> snapshot);
   void Load(const std::string& uri_utf8);
   void DropWindowFallback();
+  void AdoptPreload();
+  void DropPreload();
 
   std::shared_ptr<WebKitShared> shared_;
   long id_ = 0;  // the view's number in our scripts' reports
@@ -119,6 +122,13 @@ class WebKitEngine : public platform::BrowserEngine, public ScriptRunner {
   // This browser at the gate of written pages (platform/request_gate.h): where its written page
   // stands, and what the program asked of it while another one's login was on its way.
   std::unique_ptr<platform::RequestGate::Lane> lane_;
+  // A page fetched before the program asked for it (Preload): its address until Navigate
+  // takes it over, and its navigation's decision, held until then (nothing commits before
+  // it). A dropped one's decision is refused when it comes.
+  std::string preload_;
+  WebKitPolicyDecision* preload_decision_ = nullptr;
+  std::string dropped_preload_;
+
   // A blank page waits at start-up (see WebKitShared::page_completed).
   bool blank_held_ = false;
   std::string blank_uri_;

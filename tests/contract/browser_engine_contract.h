@@ -147,6 +147,32 @@ TYPED_TEST_P(BrowserEngineContract, NavigateReportsAtOnceAndTheBrowserHasADocume
   EXPECT_EQ(this->Count("GET /generic.jsp"), 1);
 }
 
+// A preloaded page shows and reports nothing until the program asks for it, and is then one
+// navigation, fetched once. When the program asks for another page instead, that one loads and
+// the preloaded one is never reported; asked for later, it loads as any page does.
+TYPED_TEST_P(BrowserEngineContract, APreloadedPageWaitsForTheProgramToAskForIt) {
+  const std::string preloaded = this->world.Url("/generic.jsp");
+  const std::string other = this->world.Url("/");
+  for (const std::string& asked : {preloaded, other}) {
+    SCOPED_TRACE(asked);
+    const int fetched = this->Count("GET /generic.jsp");
+    auto tab = this->NewTab();
+    tab->engine->Preload(preloaded);
+    EXPECT_EQ(tab->engine->GetDocument(), nullptr);
+    EXPECT_EQ(tab->engine->LocationUrl(), "");
+    EXPECT_TRUE(tab->events.navigations.empty());
+
+    ASSERT_TRUE(this->Open(*tab, asked));
+    EXPECT_EQ(tab->events.navigations, std::vector<std::string>{asked});
+    EXPECT_EQ(tab->events.Completions(preloaded), asked == preloaded ? 1 : 0);
+    EXPECT_EQ(this->Count("GET /generic.jsp"), fetched + (asked == preloaded ? 1 : 0));
+    if (asked == preloaded) continue;
+    ASSERT_TRUE(this->Open(*tab, preloaded));
+    EXPECT_EQ(tab->events.navigations, (std::vector<std::string>{other, preloaded}));
+    EXPECT_EQ(this->Count("GET /generic.jsp"), fetched + 1);
+  }
+}
+
 // Cancelling a navigation, the program's or the page's, loads nothing and leaves the browser
 // where it is; one that goes ahead is reported once.
 TYPED_TEST_P(BrowserEngineContract, ACancelledNavigationLoadsNothing) {
@@ -580,6 +606,7 @@ REGISTER_TYPED_TEST_SUITE_P(BrowserEngineContract,
                             AWrittenPageIsSubmittedOnceAndOnlyItsSubmissionIsReported,
                             OnlyTheLoginsSubmissionHoldsTheOtherBrowsers, BackForwardAndRefresh,
                             APageThatClosesItsWindowLeavesNoDocument,
-                            AnEndedWebProcessLeavesNoDocumentUntilTheNextPage);
+                            AnEndedWebProcessLeavesNoDocumentUntilTheNextPage,
+                            APreloadedPageWaitsForTheProgramToAskForIt);
 
 }  // namespace contract

@@ -187,6 +187,10 @@ void Engine::Navigate(const std::string& url) {
   Start(url, Pending::New);
 }
 
+void Engine::Preload(const std::string& url) {
+  if (!requested_) preloads.push_back(url);
+}
+
 void Engine::Refresh() {
   ++refreshes;
   if (location.empty()) return;

@@ -135,6 +135,8 @@ class BrowserFactory;
 // - Navigate reports before-navigate before it returns; a cancelled navigation loads nothing.
 //   A refresh and a history move are reported when WebKit decides them, after the call.
 // - A browser asked for a page has a document at once: empty until its first page completes.
+// - A preloaded page is neither reported nor fetched until Navigate asks for it, and then as any
+//   navigation is (WebKitEngine holds its fetch's decision until then).
 // - A written page is not a navigation. Its form is submitted once (Submit, or the arrival of
 //   its answer): a refresh meanwhile, and of the answer, loads nothing.
 // - While the login's written page is being submitted, the other browsers' navigations and
@@ -160,6 +162,7 @@ class Engine : public platform::BrowserEngine {
   ~Engine() override;
   void SetEvents(platform::BrowserEngineEvents* e) override { events = e; }
   void Navigate(const std::string& url) override;
+  void Preload(const std::string& url) override;
   void Refresh() override;
   void GoBack() override;
   void GoForward() override;
@@ -210,6 +213,8 @@ class Engine : public platform::BrowserEngine {
   std::string location;
   // What the program asked: every Navigate, written page, refresh and history move.
   std::vector<std::string> navigations, written, written_base, inserted;
+  // The pages the program preloaded while the browser had been asked for nothing.
+  std::vector<std::string> preloads;
   std::vector<platform::WrittenPage> written_kind;
   int refreshes = 0, backs = 0, forwards = 0;
   // What the engine started to load, in order (a held load when it goes ahead); a later load

@@ -69,6 +69,36 @@ TEST_F(StartupTest, UnwritableIdFileKeepsTheIdForTheRun) {
   EXPECT_TRUE(fp.dialogs.messages().empty());
 }
 
+// The homepage of the saved ID is preloaded in the home tab as the window is made, before any
+// navigation; the start-up tick's navigation is still the program's only one, in its order.
+// Without a saved ID (the tick asks for one) nothing is preloaded.
+TEST_F(StartupTest, TheSavedIdsHomepageIsPreloadedWhenTheWindowIsMade) {
+  struct Case {
+    const char* saved;  // your.id, or nullptr for none
+    std::vector<std::string> preloads;
+  };
+  const Case cases[] = {
+      {"hanako\r\n0\r\n", {"http://hp.test/@hanako"}},
+      {nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved ? c.saved : "no your.id");
+    std::filesystem::remove("your.id");
+    if (c.saved) ASSERT_TRUE(text::WriteAtomic("your.id", c.saved));
+    fp.dialogs.inputs.push_back("jiro");
+    Create();
+    EXPECT_EQ(engine(1).preloads, c.preloads);
+    EXPECT_TRUE(engine(0).preloads.empty()) << "the site tab's blank page waits";
+    EXPECT_TRUE(engine(0).navigations.empty());
+    EXPECT_TRUE(engine(1).navigations.empty()) << "the start-up tick navigates";
+    fp.scheduler.Advance(20);
+    EXPECT_EQ(engine(0).navigations, std::vector<std::string>{"about:blank"});
+    EXPECT_EQ(engine(1).navigations, std::vector<std::string>{main().MemberHomepage()});
+    EXPECT_EQ(engine(1).preloads, c.preloads) << "asked for, it preloads nothing more";
+    program.reset();
+  }
+}
+
 struct ReaderCase {
   const char* name;
   std::string bytes;
