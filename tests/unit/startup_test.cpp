@@ -84,7 +84,9 @@ TEST_F(StartupTest, TheSavedIdsHomepageIsPreloadedWhenTheWindowIsMade) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved ? c.saved : "no your.id");
     std::filesystem::remove("your.id");
-    if (c.saved) ASSERT_TRUE(text::WriteAtomic("your.id", c.saved));
+    if (c.saved) {
+      ASSERT_TRUE(text::WriteAtomic("your.id", c.saved));
+    }
     fp.dialogs.inputs.push_back("jiro");
     Create();
     EXPECT_EQ(engine(1).preloads, c.preloads);
