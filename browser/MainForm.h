@@ -287,6 +287,7 @@ class TMain : public ui::Form, private BrowserEvents {
   Program& prog_;
   // The page watcher's pace on IdleTimer; it observes the tab set.
   WatcherPace watcher_pace_{IdleTimer};
+  int marker_watch_ = 0;  // the template marker's watch, 0: none
   // The subsystems; the tab set first, since the others observe it.
   std::unique_ptr<TabSet> tab_set_;
   std::unique_ptr<StatusWriter> status_writer_;

@@ -24,6 +24,7 @@ struct Platform {
   HelpViewer* help = nullptr;                 // the guide book's viewer; null: no help shown
   Http* http = nullptr;                       // fetches over HTTP; null: no network at all
   Screen* screen = nullptr;                   // shaped windows; null: the display shapes none
+  FileWatch* files = nullptr;                 // files watched; null: a program looks itself
 };
 
 }  // namespace platform

@@ -71,6 +71,18 @@ class Pointer {
   std::function<void()> OnInput;
 };
 
+// Tells when a file may have come, changed or gone, so that a program waiting for a file made by
+// another program need not look for it again and again.
+class FileWatch {
+ public:
+  virtual ~FileWatch() = default;
+  // From now until Stop with the number it gives, changed runs on the GUI thread soon after
+  // something happens to the file (a text::FileName; without a folder, in the current folder),
+  // whether or not it exists yet. It only says that a look is worth it: the caller looks.
+  virtual int Watch(const std::string& file, std::function<void()> changed) = 0;
+  virtual void Stop(int watch) = 0;
+};
+
 // What a shaped window needs of the screen, besides the pointer.
 class Screen {
  public:

@@ -59,7 +59,7 @@ std::optional<std::string> WalkIdIn(const std::string& outer_html);
 // text up to its first zero byte.
 bool HomepageMissing(const std::string& page);
 
-class Walkthrough : public TabSetObserver {
+class Walkthrough final : public TabSetObserver {
  public:
   Walkthrough(Program& program, TabSet& tabs, ui::Timer& walk_timer, ui::StatusBar& status_bar,
               const text::Hosts& hosts, platform::Http* http, platform::Dialogs& dialogs);

@@ -13,6 +13,7 @@
 #include "browser/program.h"
 #include "config.h"
 #include "text/sjis.h"
+#include "text/teikei.h"
 
 namespace mirabo {
 
@@ -60,6 +61,7 @@ TMain::TMain(Program& p)
 TMain::~TMain() {
   prog_.app.OnMessage = nullptr;
   prog_.platform.pointer.OnInput = nullptr;
+  if (marker_watch_) prog_.platform.files->Stop(marker_watch_);
   tab_set_->RemoveObserver(watcher_pace_);
   // Browsers report to this form's handlers: take them down while the form is whole.
   IdleTimer.SetEnabled(false);
@@ -367,6 +369,10 @@ void TMain::BuildSubsystems() {
                                                p.http, p.dialogs);
   tab_set_->AddObserver(watcher_pace_);
   p.pointer.OnInput = [this] { watcher_pace_.Wake(); };
+  // Quillet makes the template marker when it has saved: its coming wakes the watcher, so the
+  // templates reload within a 60 ms tick even while all was quiet.
+  if (p.files)
+    marker_watch_ = p.files->Watch(text::kTeikeiMarker, [this] { watcher_pace_.Wake(); });
 }
 
 void TMain::FormCreate() {

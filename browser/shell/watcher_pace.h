@@ -3,8 +3,9 @@
 // after the last engine event or input to the program's windows, it ticks every 60 ms, as the
 // form designed it; when all has been quiet for that moment it ticks once a second, which is
 // enough for the cursor watch and the template marker and lets the loop sleep. Any engine event
-// of a browser, any input to the program's windows (the pointer moving too) and any tab taken
-// out bring the 60 ms tick back at once.
+// of a browser, any input to the program's windows (the pointer moving too), any tab taken out
+// and the template marker made by Quillet (through the platform's file watch) bring the 60 ms
+// tick back at once.
 //
 // The main window owns it, gives it IdleTimer, and tells it of those events; the page watcher
 // tells it at the end of each tick whether it saw anything going on. GUI thread only.
@@ -16,7 +17,7 @@
 
 namespace mirabo {
 
-class WatcherPace : public TabSetObserver {
+class WatcherPace final : public TabSetObserver {
  public:
   explicit WatcherPace(ui::Timer& timer) : timer_(timer) {}
 

@@ -41,6 +41,7 @@ RealPlatform::RealPlatform(int* argc, char*** argv, GivenServices services,
   platform_.help = help_.get();
   platform_.http = &http_;
   platform_.screen = &screen_;
+  platform_.files = &files_;
 }
 
 RealPlatform::~RealPlatform() = default;

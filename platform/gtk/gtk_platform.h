@@ -75,6 +75,7 @@ class RealPlatform {
   RealClock clock_;
   GtkDialogs dialogs_;
   GdkPointer pointer_;
+  GioFileWatch files_;
   ScreenShapes screen_;
   DesktopIdleMonitor idle_;  // the session bus's, asked only when the sleep watch needs it
   GivenServices services_;

@@ -492,4 +492,37 @@ bool DesktopShell::Open(const std::string& target, const std::string& parameters
   return ok;
 }
 
+GioFileWatch::~GioFileWatch() {
+  while (!watches_.empty()) Stop(watches_.begin()->first);
+}
+
+int GioFileWatch::Watch(const std::string& file, std::function<void()> changed) {
+  GFile* f = g_file_new_for_path(file.c_str());
+  GError* err = nullptr;
+  GFileMonitor* monitor = g_file_monitor_file(f, G_FILE_MONITOR_NONE, nullptr, &err);
+  g_object_unref(f);
+  if (err) g_error_free(err);
+  if (!monitor) return 0;  // nothing tells: the caller's own looks go on as before
+  auto watched = std::make_unique<Watched>(Watched{monitor, std::move(changed)});
+  g_signal_connect(monitor, "changed", G_CALLBACK(OnChanged), watched.get());
+  const int id = next_++;
+  watches_.emplace(id, std::move(watched));
+  return id;
+}
+
+void GioFileWatch::Stop(int watch) {
+  auto it = watches_.find(watch);
+  if (it == watches_.end()) return;
+  g_signal_handlers_disconnect_by_data(it->second->monitor, it->second.get());
+  g_file_monitor_cancel(it->second->monitor);
+  g_object_unref(it->second->monitor);
+  watches_.erase(it);
+}
+
+void GioFileWatch::OnChanged(GFileMonitor*, void*, void*, int, void* watched) {
+  // Copied first: the call may stop this very watch.
+  std::function<void()> changed = static_cast<Watched*>(watched)->changed;
+  if (changed) changed();
+}
+
 }  // namespace platform::gtk

@@ -1,10 +1,11 @@
 // The real backend's services: the GLib loop and its timers, the clock, GTK dialogs, the
-// pointer, power and the desktop shell.
+// pointer, files watched, power and the desktop shell.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include "ui/scheduler.h"
 
 typedef struct _GMainLoop GMainLoop;
+typedef struct _GFileMonitor GFileMonitor;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkWindow GtkWindow;
 
@@ -137,6 +139,28 @@ class GdkPointer : public platform::Pointer {
   Point last_;
   int queries_ = 0;
   std::optional<bool> sees_whole_desktop_;  // asked of the display at the first need
+};
+
+// Files watched through GIO's file monitors (inotify on Linux): a file that does not exist yet is
+// watched through its folder, so its coming is told at once.
+class GioFileWatch : public platform::FileWatch {
+ public:
+  GioFileWatch() = default;
+  ~GioFileWatch() override;
+  GioFileWatch(const GioFileWatch&) = delete;
+  GioFileWatch& operator=(const GioFileWatch&) = delete;
+
+  int Watch(const std::string& file, std::function<void()> changed) override;
+  void Stop(int watch) override;
+
+ private:
+  struct Watched {
+    GFileMonitor* monitor = nullptr;
+    std::function<void()> changed;
+  };
+  static void OnChanged(GFileMonitor*, void*, void*, int, void* watched);
+  std::map<int, std::unique_ptr<Watched>> watches_;
+  int next_ = 1;
 };
 
 // Switches the computer off through systemd-logind: PowerOff on the system D-Bus, not

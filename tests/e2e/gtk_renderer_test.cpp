@@ -767,6 +767,28 @@ TEST(GdkPointerTest, TellsInputToTheWindowsAndEveryMovement) {
   e2e::MovePointer(home.x, home.y);
 }
 
+// A file that another program makes in the current folder is told at once, whether it existed
+// when the watch began or not; a watch stopped tells nothing more.
+TEST(GioFileWatchTest, TellsAFileComingChangingAndGoingUntilStopped) {
+  testing_support::WorkingFolder folder("mirabo-watch");
+  platform::gtk::GioFileWatch files;
+  int stopped_told = 0, told = 0;
+  const int stopped = files.Watch("new.tmp", [&] { ++stopped_told; });
+  const int watch = files.Watch("new.tmp", [&] { ++told; });
+  ASSERT_NE(stopped, 0);
+  ASSERT_NE(watch, 0);
+  files.Stop(stopped);
+  ASSERT_TRUE(text::WriteAtomic("new.tmp", ""));
+  EXPECT_TRUE(WaitFor([&] { return told > 0; })) << "made";
+  told = 0;
+  ASSERT_TRUE(text::Remove("new.tmp"));
+  EXPECT_TRUE(WaitFor([&] { return told > 0; })) << "removed";
+  // Both watches saw the same changes: the stopped one would have been told by now.
+  EXPECT_EQ(stopped_told, 0);
+  files.Stop(watch);
+  files.Stop(watch);  // twice: nothing
+}
+
 // A message box runs a nested loop in which timers keep firing; its answer comes back.
 TEST(GtkDialogsTest, BoxesRunNestedLoopsWithTimersAndReturnAnswers) {
   platform::gtk::GlibScheduler s;

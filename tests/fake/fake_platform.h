@@ -316,6 +316,26 @@ class IdleMonitor : public platform::IdleMonitor {
   int asked = 0;
 };
 
+// Files watched: a test tells what happened to a file with Changed.
+class FileWatch : public platform::FileWatch {
+ public:
+  int Watch(const std::string& file, std::function<void()> changed) override {
+    watches[next] = {file, std::move(changed)};
+    return next++;
+  }
+  void Stop(int watch) override { watches.erase(watch); }
+  // Runs the calls of every watch of the file; how many there were.
+  int Changed(const std::string& file) {
+    std::vector<std::function<void()>> calls;
+    for (auto& [id, w] : watches)
+      if (w.first == file) calls.push_back(w.second);
+    for (auto& call : calls) call();
+    return static_cast<int>(calls.size());
+  }
+  std::map<int, std::pair<std::string, std::function<void()>>> watches;
+  int next = 1;
+};
+
 class Shell : public platform::Shell {
  public:
   bool Open(const std::string& target, const std::string& parameters) override {
@@ -408,6 +428,7 @@ struct Platform {
   HelpViewer help;
   Http http{scheduler};
   Screen screen;
+  FileWatch files;
   platform::Platform get() {
     platform::Platform p{scheduler, clock, dialogs, browsers, shell, pointer};
     p.single_instance = &single_instance;
@@ -416,6 +437,7 @@ struct Platform {
     p.help = &help;
     p.http = &http;
     p.screen = &screen;
+    p.files = &files;
     return p;
   }
 };

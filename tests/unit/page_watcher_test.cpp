@@ -4,6 +4,8 @@
 #include "browser/PowerOffForm.h"
 #include "config.h"
 #include "tests/unit/program_fixture.h"
+#include "text/files.h"
+#include "text/teikei.h"
 
 namespace mirabo::testing {
 namespace {
@@ -314,6 +316,23 @@ TEST_F(WatcherPaceTest, EveryEngineEventAndInputBringsTheFastTickBack) {
       if (b && b->tag() != 0) engine(slot).Complete(engine(slot).location);
     }
   }
+}
+
+// Quillet saves and makes the marker: the watch on it brings the templates in within a 60 ms
+// tick, even when the member has not touched Mirabo since.
+TEST_F(WatcherPaceTest, TheTemplateMarkerMadeWhileSlowReloadsWithinAFastTick) {
+  text::TeikeiEntries changed = main().template_keys().Teikei();
+  changed[4].title = "Hello";
+  ASSERT_TRUE(text::WriteAtomic(text::kTeikeiFile, text::FormatTeikei(changed)));
+  Quieten();
+  ASSERT_TRUE(text::WriteAtomic(text::kTeikeiMarker, ""));
+  ASSERT_EQ(fp.files.Changed(text::kTeikeiMarker), 1) << "one watch, on the marker";
+  fp.scheduler.Advance(config::kIdleTimerInterval);
+  EXPECT_EQ(main().TeikeiButtons[4]->caption(), "Hello");
+  EXPECT_FALSE(text::Exists(text::kTeikeiMarker));
+  // The watch ends with the window.
+  program.reset();
+  EXPECT_TRUE(fp.files.watches.empty());
 }
 
 TEST_F(WatcherPaceTest, APageLostWhileSlowIsRepairedAtTheNextFastTick) {
