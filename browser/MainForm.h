@@ -11,9 +11,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "browser/addins/addin_strip.h"
+#include "browser/member/saved_id.h"
 #include "browser/member/visit_list.h"
 #include "browser/member/walkthrough.h"
 #include "browser/presence/sleep_watch.h"
@@ -278,8 +280,9 @@ class TMain : public ui::Form, private BrowserEvents {
   void BringToFront(ui::TabSheet* sheet, const platform::WebBrowser& sender);
   // The message for a browser that could not be created, captioned with the handler's name.
   void NoBrowserMemory(const char* handler);
-  bool CheckBrowsers();  // true when it found a page lost
-  bool WatcherBusy();    // whether anything is going on that the page watcher must follow
+  // Repairs or closes the tabs that lost their page and names the tabs still without a caption;
+  // true when a browser is starting up or loading, or a page was found lost.
+  bool CheckBrowsers();
   void FlipPanel(ui::MenuItem& item, ui::Control& panel);
   void ShowBasePanel(bool shown);
   bool ReplaceFixedBrowser(int slot);
@@ -288,6 +291,8 @@ class TMain : public ui::Form, private BrowserEvents {
   // The page watcher's pace on IdleTimer; it observes the tab set.
   WatcherPace watcher_pace_{IdleTimer};
   int marker_watch_ = 0;  // the template marker's watch, 0: none
+  // your.id as the window found it when it was made, until the start-up tick takes it.
+  std::optional<SavedId> saved_at_start_;
   // The subsystems; the tab set first, since the others observe it.
   std::unique_ptr<TabSet> tab_set_;
   std::unique_ptr<StatusWriter> status_writer_;

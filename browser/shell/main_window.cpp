@@ -195,7 +195,8 @@ void TMain::BuildControls() {
   // The member's homepage, which the start-up tick opens in the home tab, is fetched while the
   // window is built and shown: the tick's navigation then takes that load over. Without a saved
   // ID the tick asks for one first, and nothing is fetched before.
-  if (std::optional<SavedId> saved = ReadSavedId()) WB3->Preload(HomepageOf(saved->id));
+  saved_at_start_ = ReadSavedId();
+  if (saved_at_start_) WB3->Preload(HomepageOf(saved_at_start_->id));
 }
 
 void TMain::BuildMenus() {
@@ -397,7 +398,7 @@ void TMain::InitTimerTimer() {
   // Off first: the ID box below runs a nested loop, in which a second tick must not come.
   InitTimer->SetEnabled(false);
   TLogin& login = *prog_.Login;
-  if (std::optional<SavedId> saved = ReadSavedId()) {
+  if (std::optional<SavedId> saved = std::exchange(saved_at_start_, std::nullopt)) {
     login.UserID->SetText(saved->id);
     login.PassWord->SetText(saved->password);
   } else {

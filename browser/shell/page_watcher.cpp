@@ -11,35 +11,31 @@ namespace mirabo {
 using namespace text::literals;
 
 void TMain::IdleTimerTimer() {
-  const bool lost = CheckBrowsers();
+  const bool browsers_busy = CheckBrowsers();
   if (!IdleTimer.enabled()) return;  // a fixed browser could not be re-created
   addin_strip_->AutoHide();
   sleep_watch_->CursorWatch();
   template_keys_->CheckMarker();
   tab_set_->CountDownRetired();
   UpdatePageClose();
-  // After a page found lost, the next tick looks again at the slot it changed.
-  watcher_pace_.Ticked(lost || WatcherBusy());
-}
-
-bool TMain::WatcherBusy() {
-  // A browser with a busy mark is starting up or loading: its page may yet be lost.
-  for (platform::WebBrowser* b : tab_set_->slots())
-    if (b && b->tag() != 0) return true;
   // The count-down of the retired browser, and the shut-down count-down's window, which a
-  // movement of the mouse closes at once.
-  return tab_set_->retired() || (prog_.PowerOff && prog_.PowerOff->visible());
+  // movement of the mouse closes at once, keep the pace too.
+  watcher_pace_.Ticked(browsers_busy || tab_set_->retired() ||
+                       (prog_.PowerOff && prog_.PowerOff->visible()));
 }
 
 bool TMain::CheckBrowsers() {
-  bool lost = false;
+  // A browser with a busy mark is starting up or loading: its page may yet be lost. After a page
+  // found lost, the next tick looks again at the slot it changed.
+  bool busy = false;
   try {
     for (int slot = 0; slot < kPageLimit; ++slot) {
       platform::WebBrowser* b = tab_set_->slots()[slot];
       if (!b) continue;
+      if (b->tag() != 0) busy = true;
       if (!b->GetDocument()) {
         if (b->tag() != 0) continue;  // still starting up
-        lost = true;
+        busy = true;
         if (slot == kSiteSlot || slot == kHomeSlot) {
           if (!ReplaceFixedBrowser(slot)) {
             // Switched off before the box: its nested loop must not run further ticks.
@@ -47,7 +43,7 @@ bool TMain::CheckBrowsers() {
             prog_.platform.dialogs.MessageBox(
                 "致命的エラーが発生しました。直ちにソフトを終了させてください。"_sj,
                 "メモリ確保エラー::IdleTimerTimer"_sj);
-            return lost;
+            return busy;
           }
         } else {
           // The entry that moves into this slot waits for the next tick.
@@ -67,7 +63,7 @@ bool TMain::CheckBrowsers() {
     static const std::string failure = "ミラボを再起動してください。::Error::IdleTimer"_sj;
     SB->SetPanelText(0, failure);
   }
-  return lost;
+  return busy;
 }
 
 bool TMain::ReplaceFixedBrowser(int slot) {
